@@ -1,0 +1,67 @@
+// The audio side of the framework: sample rate, block size, latency, channel layout, and the
+// conversion between a host's single-precision buffers and the double buffers a plug-in
+// processes.
+#pragma once
+
+#include "IPlugConfig.h"
+
+#include <utility>
+#include <vector>
+
+namespace iplug {
+
+using sample = double;
+
+class IPlugProcessor
+{
+public:
+  explicit IPlugProcessor(const Config& config);
+  virtual ~IPlugProcessor() = default;
+
+  // Called once per host block with nFrames doubles in every channel of both arrays.
+  virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames);
+  // Called once the sample rate is known and whenever a longer block than before arrives.
+  virtual void OnReset() {}
+
+  double GetSampleRate() const { return mSampleRate; }
+  int GetBlockSize() const { return mBlockSize; }
+  int GetLatency() const { return mLatency; }
+  // Tells the host about a new signal latency; a host binding overrides it to pass it on.
+  virtual void SetLatency(int latency) { mLatency = latency; }
+
+  // The (inputs, outputs) pairs of the configuration's channel I/O text, e.g. {1,1},{2,2}.
+  const std::vector<std::pair<int, int>>& GetChannelLayouts() const { return mLayouts; }
+  // Selects one of the layouts; false (and nothing changed) for one the plug-in does not offer.
+  bool SetChannelLayout(int nInputs, int nOutputs);
+  int NInChannels() const { return mNumIn; }
+  int NOutChannels() const { return mNumOut; }
+
+  // Host side.
+  void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
+  // Sets the block size the buffers are made for, without calling OnReset.
+  void SetBlockSize(int blockSize);
+  // One host block: converts the single-precision inputs to double, calls ProcessBlock (after
+  // growing the buffers and calling OnReset when the block is longer than any before) and
+  // hands back the double outputs exactly as processed.
+  void ProcessBuffers(const float* const* inputs, double* const* outputs, int nFrames);
+  // The same, rounding the outputs back to single precision as a host's buffers do.
+  void ProcessBuffers(const float* const* inputs, float* const* outputs, int nFrames);
+
+private:
+  // Internal channel count: the plug-in always sees two inputs and two outputs; a mono layout
+  // gets a silent second input and a second output that nobody reads.
+  static constexpr int kMaxChannels = 2;
+
+  void Render(const float* const* inputs, int nFrames);
+
+  double mSampleRate = 44100.0;
+  int mBlockSize = 0;
+  int mLatency = 0;
+  int mNumIn = kMaxChannels;
+  int mNumOut = kMaxChannels;
+  std::vector<std::pair<int, int>> mLayouts;
+  std::vector<sample> mInBuffers[kMaxChannels];
+  std::vector<sample> mOutBuffers[kMaxChannels];
+};
+
+} // namespace iplug

@@ -1,0 +1,47 @@
+// What every plug-in has whatever the host: its identity from the configuration record and its
+// parameter objects, created before the plug-in's constructor body declares them.
+#pragma once
+
+#include "IParam.h"
+#include "IPlugConfig.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace iplug {
+
+class IPluginBase
+{
+public:
+  explicit IPluginBase(const Config& config);
+  virtual ~IPluginBase() = default;
+
+  int NParams() const { return static_cast<int>(mParams.size()); }
+  // nullptr for an index outside 0 .. NParams() - 1.
+  IParam* GetParam(int paramIdx) const;
+
+  // The plug-in's hook for a changed parameter value.
+  virtual void OnParamChange(int /*paramIdx*/) {}
+  // The framework's form, carrying where the change came from; it forwards to the hook.
+  void OnParamChange(int paramIdx, EParamSource /*source*/, int /*sampleOffset*/ = -1)
+  {
+    OnParamChange(paramIdx);
+  }
+
+  const Config& GetConfig() const { return mConfig; }
+  const char* GetPluginName() const { return mConfig.pluginName; }
+  const char* GetProductName() const { return mConfig.productName; }
+  const char* GetMfrName() const { return mConfig.mfrName; }
+  int32_t GetUniqueID() const { return mConfig.uniqueID; }
+  int32_t GetMfrID() const { return mConfig.mfrID; }
+  int32_t GetPluginVersion() const { return mConfig.vendorVersion; }
+  // "v2.0.0" for 0x00020000.
+  std::string GetPluginVersionStr() const;
+
+private:
+  Config mConfig;
+  std::vector<std::unique_ptr<IParam>> mParams;
+};
+
+} // namespace iplug

@@ -1,0 +1,116 @@
+#include "Corvale.h"
+
+#include <cmath>
+
+namespace {
+
+// The pot positions of the filter selectors. 1.0 on the low-pass means switched out.
+constexpr double kHpfPots[5] = {0.0, 0.6, 0.75, 0.9, 0.95};
+constexpr double kLpfPots[5] = {1.0, 0.9992, 0.9943, 0.988, 0.97};
+
+constexpr int32_t kOversampleDelay = 64; // interpolating and decimating half-bands in series
+constexpr int32_t kLowpassDelay = 17;    // the low-pass path's decimator and its feed
+
+} // namespace
+
+Corvale::Corvale(const iplug::InstanceInfo& info)
+  : iplug::IPlugAAX(info, corvale::kConfig)
+{
+  for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
+    corvale::DeclareParam(*GetParam(row.index), row);
+}
+
+void Corvale::OnParamChange(int paramIdx)
+{
+  const iplug::IParam* param = GetParam(paramIdx);
+  if (!param)
+    return;
+  const double value = param->Value();
+  // The framework keeps values in range, but a NaN passes its constrain rule (a damaged
+  // restore can carry one), and turning a NaN into an integer is undefined: keep the state.
+  if (!(std::fabs(value) < 2147483648.0))
+    return;
+  const int32_t position = static_cast<int32_t>(value);
+
+  switch (paramIdx)
+  {
+    case corvale::kGain:
+      // Integer factors on purpose: step 1 gives 1, step 9 gives 177, as the stepped
+      // attenuator the gain switch models.
+      if (position >= 0 && position <= 12)
+        mGainFactor = static_cast<int32_t>(std::pow(10.0, 0.25 * position));
+      break;
+    case corvale::kOutput:
+      mOutputGain = std::pow(10.0, value / 20.0);
+      break;
+    case corvale::kHpf:
+      if (position >= 0 && position <= 4)
+        mHpfPot = kHpfPots[position];
+      break;
+    case corvale::kLpf:
+      // Latency goes to 0 before the path is switched out, and to 17 only after it is in, so
+      // a block that sees one write and not the other never under-reports an active path.
+      if (position == 0)
+      {
+        mLowpassLatency = 0;
+        mLpfPot = kLpfPots[0];
+      }
+      else if (position >= 1 && position <= 4)
+      {
+        mLpfPot = kLpfPots[position];
+        mLowpassLatency = kLowpassDelay;
+      }
+      break;
+    case corvale::kFilterBypass:
+      if (position == 0 || position == 1)
+        mFilterIn = position;
+      break;
+    case corvale::kPreampBypass:
+      if (position == 0 || position == 1)
+        mPreampIn = position;
+      break;
+    case corvale::kMicPre:
+      mMicPre = position;
+      break;
+    case corvale::kPhase:
+      mPhaseFlip = position;
+      break;
+    case corvale::kOversampling:
+      if (position == 0)
+      {
+        mOversampleFactor = 0;
+        mOversampleLatency = 0;
+      }
+      else if (position == 1)
+      {
+        mOversampleFactor = 2;
+        mOversampleLatency = kOversampleDelay;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Corvale::OnReset()
+{
+  mLowpassDecimator[0].Reset();
+  mLowpassDecimator[1].Reset();
+  mHalfband[0][0].Reset();
+  mHalfband[1][0].Reset();
+  mHalfband[0][1].Reset();
+  mHalfband[1][1].Reset();
+
+  // Start every glide at its target, so the first block after a reset has no ramp. The
+  // filters' histories are left running.
+  mDriveSmoother.Snap(std::pow(10.0, -2.0));
+  mOutputSmoother.Snap(mOutputGain);
+  mGainSmoother.Snap(static_cast<double>(mGainFactor.load()));
+  mHpfSmoother.Snap(mHpfPot);
+  mLpfSmoother.Snap(mLpfPot);
+}
+
+int Corvale::CurrentLatency() const
+{
+  return mFilterIn * mLowpassLatency + mOversampleLatency * mPreampIn;
+}
