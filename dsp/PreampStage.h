@@ -23,15 +23,12 @@ inline double MicVoicing(double A, double A2, double A3, double /*A4*/, double A
 }
 
 // One evaluation of the stage for one channel's value x. `driveScale` is k, the drive
-// smoother's value for this sample; the gain smoother advances twice. The second step drives
-// the shaper and the first scales back, and the doubled-rate path makes up the level that
-// zero stuffing halved by driving with 2x. The powers are formed by repeated multiplication
-// in this order so that every build rounds them alike.
-inline double Shape(double x, double driveScale, bool doubledRate, bool mic, ParamSmoother& gainSmoother,
-                    double gainTarget)
+// smoother's value for this sample; g1 and g2 are two consecutive steps of the gain smoother.
+// The second step drives the shaper and the first scales back; the doubled-rate path makes up
+// the level that zero stuffing halved by driving with 2x. The powers are formed by repeated
+// multiplication in this order so that every build rounds them alike.
+inline double Shape(double x, double driveScale, bool doubledRate, bool mic, double g1, double g2)
 {
-  const double g1 = gainSmoother.Process(gainTarget);
-  const double g2 = gainSmoother.Process(gainTarget);
   const double A = doubledRate ? ((x + x) * driveScale) * g2 : (driveScale * x) * g2;
   const double A2 = A * A;
   const double A3 = A * A2;
@@ -39,6 +36,15 @@ inline double Shape(double x, double driveScale, bool doubledRate, bool mic, Par
   const double A7 = ((A4 * A) * A) * A;
   const double s = mic ? MicVoicing(A, A2, A3, A4, A7) : LineVoicing(A, A2, A3, A4, A7);
   return (s / g1) / driveScale;
+}
+
+// The same, taking its two gain steps from the smoother.
+inline double Shape(double x, double driveScale, bool doubledRate, bool mic, ParamSmoother& gainSmoother,
+                    double gainTarget)
+{
+  const double g1 = gainSmoother.Process(gainTarget);
+  const double g2 = gainSmoother.Process(gainTarget);
+  return Shape(x, driveScale, doubledRate, mic, g1, g2);
 }
 
 } // namespace preamp

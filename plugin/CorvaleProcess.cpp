@@ -67,26 +67,43 @@ void Corvale::ProcessSample(const iplug::sample* const* inputs, iplug::sample* c
 
   // Saturation. The doubled-rate path runs first when it is on; the base-rate path always
   // runs, so switching oversampling or the stage itself never meets a cold gain smoother.
-  const int32_t oversampleFactor = mOversampleFactor;
+  // Each evaluation takes two gain-smoother steps, in the order doubled-rate first sub-sample
+  // left, right, second sub-sample left, right, then base rate left, right. The steps do not
+  // depend on the signal, so they are taken up front and the filters of both channels and
+  // both sub-samples run side by side.
+  const int32_t oversampleFactor = mOversampleFactor; // 0 or 2
+  const bool mic = mMicPre != 0;
   double os[2] = {0.0, 0.0};
-  for (int j = 0; j < oversampleFactor; ++j)
+  double gains[12];
+  const int evaluations = oversampleFactor > 0 ? 6 : 2;
+  for (int e = 0; e < 2 * evaluations; ++e)
+    gains[e] = mGainSmoother.Process(static_cast<double>(mGainFactor.load()));
+  const double* baseGains = gains + 2 * (evaluations - 2);
+
+  if (oversampleFactor > 0)
   {
-    double up[2];
-    for (int c = 0; c < 2; ++c)
-      up[c] = mHalfband[c][0].Process(j == 0 ? pre[c] : 0.0);
-    double shapedUp[2];
-    for (int c = 0; c < 2; ++c)
-      shapedUp[c] = preamp::Shape(up[c], k, true, mMicPre != 0, mGainSmoother, static_cast<double>(mGainFactor.load()));
-    double down[2];
-    for (int c = 0; c < 2; ++c)
-      down[c] = mHalfband[c][1].Process(shapedUp[c]);
-    if (j == 0)
-      os[0] = down[0], os[1] = down[1];
+    // Interpolation: the sample, then a stuffed zero.
+    const HalfbandFilter::Window upWindows[4] = {mHalfband[0][0].Push(pre[0]), mHalfband[1][0].Push(pre[1]),
+                                                 mHalfband[0][0].Push(0.0), mHalfband[1][0].Push(0.0)};
+    double up[4];
+    HalfbandFilter::Outputs(upWindows, up);
+
+    double shapedUp[4];
+    for (int n = 0; n < 4; ++n)
+      shapedUp[n] = preamp::Shape(up[n], k, true, mic, gains[2 * n], gains[2 * n + 1]);
+
+    // Decimation keeps the output that follows the real sample; the one after the stuffed
+    // zero is never used, so only its input is taken in.
+    const HalfbandFilter::Window downWindows[2] = {mHalfband[0][1].Push(shapedUp[0]),
+                                                   mHalfband[1][1].Push(shapedUp[1])};
+    HalfbandFilter::Outputs(downWindows, os);
+    mHalfband[0][1].Push(shapedUp[2]);
+    mHalfband[1][1].Push(shapedUp[3]);
   }
 
   double base[2];
   for (int c = 0; c < 2; ++c)
-    base[c] = preamp::Shape(pre[c], k, false, mMicPre != 0, mGainSmoother, static_cast<double>(mGainFactor.load()));
+    base[c] = preamp::Shape(pre[c], k, false, mic, baseGains[2 * c], baseGains[2 * c + 1]);
 
   double pol[2];
   for (int c = 0; c < 2; ++c)
@@ -121,8 +138,9 @@ void Corvale::ProcessSample(const iplug::sample* const* inputs, iplug::sample* c
       lpReal[c] = mLowpassNet[c].Process(hp[c]);
     for (int c = 0; c < 2; ++c)
       lpZero[c] = mLowpassNet[c].Process(0.0);
-    for (int c = 0; c < 2; ++c)
-      section[c] = mLowpassDecimator[c].Process(lpReal[c], lpZero[c]);
+    const double* const centres[2] = {mLowpassDecimator[0].Push(lpReal[0], lpZero[0]),
+                                      mLowpassDecimator[1].Push(lpReal[1], lpZero[1])};
+    HalfbandDecimator::Outputs(centres, section);
   }
 
   double trim[2];
