@@ -34,7 +34,11 @@ public:
 
 private:
   void DesignFilters(double sampleRate);
-  void ProcessSample(const iplug::sample* const* inputs, iplug::sample* const* outputs, int i, double driveTarget);
+  // Samples per pass of the staged chain: enough for neighbouring samples to overlap, small
+  // enough for the working arrays to stay in L1 on the stack.
+  static constexpr int kChunkFrames = 32;
+  void ProcessChunk(const iplug::sample* const* inputs, iplug::sample* const* outputs, int start, int n,
+                    double driveTarget);
 
   ParamSmoother mDriveSmoother;
   ParamSmoother mOutputSmoother;

@@ -1,10 +1,18 @@
-// Block processing. Within every stage the left channel runs before the right, and both
-// channels always run: the mono layout gets a silent second input.
+// Block processing. Both channels always run: the mono layout gets a silent second input.
+//
+// The chain runs stage by stage over chunks of a few dozen samples rather than sample by
+// sample. Every filter and smoother sees exactly the same sequence of inputs either way, so the
+// output is the same to the last bit; what changes is that the long dependency chain through
+// one sample (colouring, interpolation, shaper, decimation, networks, colouring) no longer
+// stalls the CPU: work from neighbouring samples of the same stage overlaps instead.
+// The settings are read once per chunk, so a change made on another thread mid-block takes
+// effect at the next chunk.
 
 #include "Corvale.h"
 #include "dsp/PreampStage.h"
 #include "dsp/ToneChain.h"
 
+#include <algorithm>
 #include <cmath>
 
 void Corvale::DesignFilters(double fs)
@@ -42,8 +50,8 @@ void Corvale::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int 
   if (nFrames >= 1)
   {
     const double driveTarget = std::pow(10.0, -2.0);
-    for (int i = 0; i < nFrames; ++i)
-      ProcessSample(inputs, outputs, i, driveTarget);
+    for (int start = 0; start < nFrames; start += kChunkFrames)
+      ProcessChunk(inputs, outputs, start, std::min(kChunkFrames, nFrames - start), driveTarget);
   }
 
   const int latency = CurrentLatency();
@@ -51,109 +59,137 @@ void Corvale::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int 
     SetLatency(latency);
 }
 
-void Corvale::ProcessSample(const iplug::sample* const* inputs, iplug::sample* const* outputs, int i,
-                            double driveTarget)
+void Corvale::ProcessChunk(const iplug::sample* const* inputs, iplug::sample* const* outputs, int start, int n,
+                           double driveTarget)
 {
-  const double k = mDriveSmoother.Process(driveTarget);
-
-  mAntiDenormal = -mAntiDenormal;
-  float entry[2];
-  for (int c = 0; c < 2; ++c)
-    entry[c] = tone::EnterChain(inputs[c][i], mAntiDenormal);
-
-  double pre[2];
-  for (int c = 0; c < 2; ++c)
-    pre[c] = mPreHighShelf[c].Process(mPrePeak[c].Process(mPreLowShelf[c].Process(entry[c])));
-
-  // Saturation. The doubled-rate path runs first when it is on; the base-rate path always
-  // runs, so switching oversampling or the stage itself never meets a cold gain smoother.
-  // Each evaluation takes two gain-smoother steps, in the order doubled-rate first sub-sample
-  // left, right, second sub-sample left, right, then base rate left, right. The steps do not
-  // depend on the signal, so they are taken up front and the filters of both channels and
-  // both sub-samples run side by side.
-  const int32_t oversampleFactor = mOversampleFactor; // 0 or 2
+  const bool oversampled = mOversampleFactor > 0; // factor 2: one stuffed zero per sample
   const bool mic = mMicPre != 0;
-  double os[2] = {0.0, 0.0};
-  double gains[12];
-  const int evaluations = oversampleFactor > 0 ? 6 : 2;
-  for (int e = 0; e < 2 * evaluations; ++e)
-    gains[e] = mGainSmoother.Process(static_cast<double>(mGainFactor.load()));
-  const double* baseGains = gains + 2 * (evaluations - 2);
-
-  if (oversampleFactor > 0)
-  {
-    // Interpolation: the sample, then a stuffed zero.
-    const HalfbandFilter::Window upWindows[4] = {mHalfband[0][0].Push(pre[0]), mHalfband[1][0].Push(pre[1]),
-                                                 mHalfband[0][0].Push(0.0), mHalfband[1][0].Push(0.0)};
-    double up[4];
-    HalfbandFilter::Outputs(upWindows, up);
-
-    double shapedUp[4];
-    for (int n = 0; n < 4; ++n)
-      shapedUp[n] = preamp::Shape(up[n], k, true, mic, gains[2 * n], gains[2 * n + 1]);
-
-    // Decimation keeps the output that follows the real sample; the one after the stuffed
-    // zero is never used, so only its input is taken in.
-    const HalfbandFilter::Window downWindows[2] = {mHalfband[0][1].Push(shapedUp[0]),
-                                                   mHalfband[1][1].Push(shapedUp[1])};
-    HalfbandFilter::Outputs(downWindows, os);
-    mHalfband[0][1].Push(shapedUp[2]);
-    mHalfband[1][1].Push(shapedUp[3]);
-  }
-
-  double base[2];
-  for (int c = 0; c < 2; ++c)
-    base[c] = preamp::Shape(pre[c], k, false, mic, baseGains[2 * c], baseGains[2 * c + 1]);
-
-  double pol[2];
-  for (int c = 0; c < 2; ++c)
-  {
-    const double shaped = oversampleFactor != 0 ? os[c] : base[c];
-    const double stage = mPreampIn != 0 ? shaped : pre[c];
-    pol[c] = mPhaseFlip != 0 ? -stage : stage;
-  }
-
-  // Filter section. While it is out, the fixed network stands in for the coupling of the
-  // section's own input; the adjustable high-pass always runs so it is warm when switched in.
+  const double gainTarget = static_cast<double>(mGainFactor.load());
+  const int32_t preampIn = mPreampIn;
   const int32_t filterIn = mFilterIn;
-  double fixedHp[2];
-  for (int c = 0; c < 2; ++c)
-    fixedHp[c] = filterIn == 0 ? mHighpassFixed[c].Process(pol[c]) : pol[c];
-  double hp[2];
-  for (int c = 0; c < 2; ++c)
-    hp[c] = mHighpassNet[c].Process(fixedHp[c]);
+  const bool phaseFlip = mPhaseFlip != 0;
+  const bool lowpassOn = mLpfPot != 1.0; // decided on the selector, not on the gliding pot
+  const double outputGain = mOutputGain;
 
-  // The low-pass path follows the selector at once (the target, not the glide): the network
-  // runs at twice the rate on the sample and a stuffed zero, and the decimator brings it back.
-  double section[2];
-  if (mLpfPot == 1.0)
+  // Control values first: they do not depend on the signal. Each shaper evaluation takes two
+  // gain steps, in the order doubled-rate first sub-sample left, right, second sub-sample left,
+  // right, then base rate left, right.
+  const int gainSteps = oversampled ? 12 : 4;
+  double drive[kChunkFrames], offset[kChunkFrames], trimGain[2][kChunkFrames], gains[12][kChunkFrames];
+  for (int i = 0; i < n; ++i)
   {
-    section[0] = hp[0];
-    section[1] = hp[1];
+    drive[i] = mDriveSmoother.Process(driveTarget);
+    mAntiDenormal = -mAntiDenormal;
+    offset[i] = mAntiDenormal;
+    for (int g = 0; g < gainSteps; ++g)
+      gains[g][i] = mGainSmoother.Process(gainTarget);
+    trimGain[0][i] = mOutputSmoother.Process(outputGain);
+    trimGain[1][i] = mOutputSmoother.Process(outputGain);
+  }
+  const int baseGains = gainSteps - 4;
+
+  // Entry into single precision and the input colouring.
+  double pre[2][kChunkFrames];
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 2; ++c)
+      pre[c][i] = mPreHighShelf[c].Process(
+        mPrePeak[c].Process(mPreLowShelf[c].Process(tone::EnterChain(inputs[c][start + i], offset[i]))));
+
+  // The amplifier. The base-rate path always runs, so switching oversampling or the stage
+  // itself never meets a cold smoother or filter.
+  double shaped[2][kChunkFrames];
+  if (oversampled)
+  {
+    double up[4][kChunkFrames];
+    for (int i = 0; i < n; ++i)
+    {
+      // The sample, then a stuffed zero; the shaper drives with 2x to make up the level.
+      const HalfbandFilter::Window windows[4] = {mHalfband[0][0].Push(pre[0][i]), mHalfband[1][0].Push(pre[1][i]),
+                                                 mHalfband[0][0].Push(0.0), mHalfband[1][0].Push(0.0)};
+      double out[4];
+      HalfbandFilter::Outputs(windows, out);
+      for (int j = 0; j < 4; ++j)
+        up[j][i] = out[j];
+    }
+    double shapedUp[4][kChunkFrames];
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < 4; ++j)
+        shapedUp[j][i] = preamp::Shape(up[j][i], drive[i], true, mic, gains[2 * j][i], gains[2 * j + 1][i]);
+    for (int i = 0; i < n; ++i)
+    {
+      // Decimation keeps the output that follows the real sample; the one after the stuffed
+      // zero would be discarded, so only its input is taken in.
+      const HalfbandFilter::Window windows[2] = {mHalfband[0][1].Push(shapedUp[0][i]),
+                                                 mHalfband[1][1].Push(shapedUp[1][i])};
+      double out[2];
+      HalfbandFilter::Outputs(windows, out);
+      mHalfband[0][1].Push(shapedUp[2][i]);
+      mHalfband[1][1].Push(shapedUp[3][i]);
+      shaped[0][i] = out[0];
+      shaped[1][i] = out[1];
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 2; ++c)
+    {
+      const double base =
+        preamp::Shape(pre[c][i], drive[i], false, mic, gains[baseGains + 2 * c][i], gains[baseGains + 2 * c + 1][i]);
+      if (!oversampled)
+        shaped[c][i] = base;
+    }
+
+  // Preamp switch, polarity and the filter section. While the section is out, the fixed
+  // network stands in for it; the adjustable high-pass always runs so that it is warm when
+  // switched in. The low-pass runs at twice the rate, on the sample and then a stuffed zero.
+  double fixedHp[2][kChunkFrames], hp[2][kChunkFrames], lowpass[2][2][kChunkFrames];
+  for (int i = 0; i < n; ++i)
+  {
+    for (int c = 0; c < 2; ++c)
+    {
+      const double stage = preampIn != 0 ? shaped[c][i] : pre[c][i];
+      const double pol = phaseFlip ? -stage : stage;
+      fixedHp[c][i] = filterIn == 0 ? mHighpassFixed[c].Process(pol) : pol;
+    }
+    for (int c = 0; c < 2; ++c)
+      hp[c][i] = mHighpassNet[c].Process(fixedHp[c][i]);
+    if (lowpassOn)
+    {
+      for (int c = 0; c < 2; ++c)
+        lowpass[c][0][i] = mLowpassNet[c].Process(hp[c][i]);
+      for (int c = 0; c < 2; ++c)
+        lowpass[c][1][i] = mLowpassNet[c].Process(0.0);
+    }
+  }
+
+  double section[2][kChunkFrames];
+  if (lowpassOn)
+  {
+    // Back to the host rate; the decimator's gain of two makes up for the stuffed zeros.
+    for (int i = 0; i < n; ++i)
+    {
+      const double* const centres[2] = {mLowpassDecimator[0].Push(lowpass[0][0][i], lowpass[0][1][i]),
+                                        mLowpassDecimator[1].Push(lowpass[1][0][i], lowpass[1][1][i])};
+      double out[2];
+      HalfbandDecimator::Outputs(centres, out);
+      section[0][i] = out[0];
+      section[1][i] = out[1];
+    }
   }
   else
   {
-    double lpReal[2], lpZero[2];
-    for (int c = 0; c < 2; ++c)
-      lpReal[c] = mLowpassNet[c].Process(hp[c]);
-    for (int c = 0; c < 2; ++c)
-      lpZero[c] = mLowpassNet[c].Process(0.0);
-    const double* const centres[2] = {mLowpassDecimator[0].Push(lpReal[0], lpZero[0]),
-                                      mLowpassDecimator[1].Push(lpReal[1], lpZero[1])};
-    HalfbandDecimator::Outputs(centres, section);
+    std::copy(hp[0], hp[0] + n, section[0]);
+    std::copy(hp[1], hp[1] + n, section[1]);
   }
 
-  double trim[2];
-  for (int c = 0; c < 2; ++c)
-    trim[c] = mOutputSmoother.Process(mOutputGain) * (filterIn != 0 ? section[c] : fixedHp[c]);
-
-  double post[2];
-  for (int c = 0; c < 2; ++c)
-    post[c] = mPostBandpass[c].Process(
-      mPostHighShelf[c].Process(mPostPeak[c].Process(mPostLowShelf[c].Process(static_cast<float>(trim[c])))));
-
-  // With both sections out the plug-in passes its input untouched, unrounded.
-  const bool processed = mPreampIn + mFilterIn != 0;
-  for (int c = 0; c < 2; ++c)
-    outputs[c][i] = (processed ? post[c] : inputs[c][i]) - mAntiDenormal;
+  // Output trim, output colouring, and the write. With both sections out the plug-in passes
+  // its input untouched, unrounded; the chain above has still run so nothing goes cold.
+  const bool processed = preampIn + filterIn != 0;
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 2; ++c)
+    {
+      const double trim = trimGain[c][i] * (filterIn != 0 ? section[c][i] : fixedHp[c][i]);
+      const double post = mPostBandpass[c].Process(
+        mPostHighShelf[c].Process(mPostPeak[c].Process(mPostLowShelf[c].Process(static_cast<float>(trim)))));
+      outputs[c][start + i] = (processed ? post : inputs[c][start + i]) - offset[i];
+    }
 }
