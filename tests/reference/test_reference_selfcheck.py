@@ -46,6 +46,10 @@ def bq_coeffs(bq):
     return (bq.b0, bq.b1, bq.b2), (1.0, bq.a1, bq.a2)
 
 
+def vars_of(obj):
+    return [getattr(obj, name) for name in obj.__slots__]
+
+
 def find_drop(mag_db, level, lo, hi):
     """Frequency in (lo, hi) where mag_db crosses level; mag_db monotonic."""
     flo = mag_db(lo) - level
@@ -101,6 +105,18 @@ class ParameterTests(unittest.TestCase):
         for index, value, expected in cases:
             with self.subTest(index=index, value=value):
                 self.assertEqual(ref.constrain(index, value), expected)
+
+    def test_defaults(self):
+        plug = ref.Corvale(48000)
+        self.assertEqual(plug.param_values, [4, 0, 0, 0, 0, 1, 0, 0, 0])
+        before = (plug.gain_factor, plug.output_gain, plug.hpf_pot,
+                  plug.lpf_pot, plug.preamp_in, plug.filter_in)
+        for index in range(ref.NUM_PARAMS):
+            plug.on_param_change(index)
+        after = (plug.gain_factor, plug.output_gain, plug.hpf_pot,
+                 plug.lpf_pot, plug.preamp_in, plug.filter_in)
+        self.assertEqual(before, after)
+        self.assertEqual(after, (10, 1.0, 0.0, 1.0, 1, 0))
 
     def test_gain_factors(self):
         plug = ref.Corvale(48000)
@@ -362,6 +378,8 @@ class HalfbandTests(unittest.TestCase):
         hb = ref.HalfbandFilter()
         out = [hb.process(0.0) for _ in range(400)]
         self.assertEqual(out[0], 1e-15)
+        # the line itself holds the offsets, not denormals or zeros
+        self.assertEqual(sorted(set(hb.line)), [-1e-15, 1e-15])
         for i, y in enumerate(out):
             sign = 1.0 if i % 2 == 0 else -1.0
             self.assertTrue(0.5e-15 < sign * y < 1.5e-15, (i, y))
@@ -480,22 +498,49 @@ class SaturationTests(unittest.TestCase):
             with self.subTest(factor=factor, mic=mic, x=x):
                 self.assertAlmostEqual(self.steady(factor, mic, x), expected, places=6)
 
-    def test_gain_smoother_steps_per_sample(self):
-        for over, steps in ((0, 4), (1, 12)):
-            with self.subTest(oversampling=over):
+    def test_smoother_steps_per_sample(self):
+        # (setup, changed index, new value, smoother, start, target, steps)
+        cases = (
+            ({}, ref.K_GAIN, 12, 'gain_smoother', 10.0, 1000.0, 4),
+            ({ref.K_OVERSAMPLING: 1}, ref.K_GAIN, 12, 'gain_smoother', 10.0, 1000.0, 12),
+            ({ref.K_PREAMP_BYPASS: 0}, ref.K_GAIN, 0, 'gain_smoother', 10.0, 1.0, 4),
+            ({}, ref.K_OUTPUT, -6.0, 'output_smoother', 1.0, math.pow(10, -0.3), 2),
+            ({ref.K_FILTER_BYPASS: 1}, ref.K_OUTPUT, 6.0, 'output_smoother', 1.0,
+             math.pow(10, 0.3), 2),
+        )
+        for setup, index, value, member, start, target, steps in cases:
+            with self.subTest(setup=setup, index=index):
                 plug = ref.Corvale(48000)
-                plug.set_param(ref.K_OVERSAMPLING, over)
-                plug.on_param_change(ref.K_OVERSAMPLING)
+                for i, v in setup.items():
+                    plug.set_param(i, v)
+                    plug.on_param_change(i)
                 plug.on_reset()
-                plug.set_param(ref.K_GAIN, 12)
-                plug.on_param_change(ref.K_GAIN)
+                plug.set_param(index, value)
+                plug.on_param_change(index)
                 plug.process_block(([0.0], [0.0]), ([0.0], [0.0]), 1)
                 sm = ref.ParamSmoother()
                 sm.retune(48000)
-                sm.snap(10.0)
+                sm.snap(start)
                 for _ in range(steps):
-                    sm.step(1000.0)
-                self.assertEqual(plug.gain_smoother.z, sm.z)
+                    sm.step(target)
+                self.assertEqual(getattr(plug, member).z, sm.z)
+
+    def test_drive_follows_second_step_makeup_first(self):
+        # While the gain rises the drive runs one step ahead of the make-up,
+        # so a small signal comes out slightly louder than it went in.
+        plug = ref.Corvale(48000)
+        plug.gain_smoother.retune(48000)
+        plug.gain_smoother.snap(10.0)
+        plug.gain_factor = 1000
+        x = 1e-4
+        y = plug._shape(x, False, 0.01)
+        sm = ref.ParamSmoother()
+        sm.retune(48000)
+        sm.snap(10.0)
+        g1 = sm.step(1000.0)
+        g2 = sm.step(1000.0)
+        self.assertAlmostEqual(y / x, g2 / g1, delta=1e-6)
+        self.assertGreater(y, x * 1.05)
 
 
 class ChainTests(unittest.TestCase):
@@ -613,22 +658,29 @@ class ChainTests(unittest.TestCase):
                 self.assertEqual(repr(passed[3]), repr(bad - 1e-15))
 
     def test_empty_block_steps_pot_smoothers_only(self):
-        plug = ref.Corvale(48000)
-        plug.on_reset()
-        plug.set_param(ref.K_HPF, 4)
-        plug.on_param_change(ref.K_HPF)
-        plug.process_block(([], []), ([], []), 0)
-        sm = ref.ParamSmoother()
-        sm.retune(48000)
-        sm.step(0.95)
-        left = sm.z
-        sm.step(0.95)
-        self.assertEqual(plug.hpf_smoother.z, sm.z)
-        expect = ref.HighpassNetwork()
-        expect.design(96000.0, left)
-        self.assertEqual(hp_coeffs(plug.highpass_net[0]), hp_coeffs(expect))
-        self.assertEqual(plug.anti_denormal, 1e-15)
-        self.assertEqual(plug.drive_smoother.z, 0.01)
+        # Two steps per block whatever its length; the left network gets the
+        # first, the right one the second.
+        cases = ((ref.K_HPF, 4, 'hpf_smoother', 'highpass_net', 0.0, 0.95),
+                 (ref.K_LPF, 4, 'lpf_smoother', 'lowpass_net', 1.0, 0.97))
+        for index, value, smoother, nets, start, target in cases:
+            with self.subTest(index=index):
+                plug = ref.Corvale(48000)
+                plug.on_reset()
+                plug.set_param(index, value)
+                plug.on_param_change(index)
+                plug.process_block(([], []), ([], []), 0)
+                sm = ref.ParamSmoother()
+                sm.retune(48000)
+                sm.snap(start)
+                first = sm.step(target)
+                second = sm.step(target)
+                self.assertEqual(getattr(plug, smoother).z, second)
+                for net, pot in zip(getattr(plug, nets), (first, second)):
+                    expect = type(net)()
+                    expect.design(96000.0, pot)
+                    self.assertEqual(vars_of(net), vars_of(expect))
+                self.assertEqual(plug.anti_denormal, 1e-15)
+                self.assertEqual(plug.drive_smoother.z, 0.01)
 
 
 class CommandLineTests(unittest.TestCase):
