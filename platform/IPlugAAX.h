@@ -1,9 +1,17 @@
-// The base a plug-in class derives from: parameters and identity (IPluginBase) together with
-// the audio side (IPlugProcessor). The host binding's own parts live beside it.
+// The binding between a plug-in and an AAX-style host: the host's parameter objects and their
+// two-way traffic, the master bypass, the render callback, and the state chunk operations.
 #pragma once
 
+#include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
-#include "IPluginBase.h"
+#include "aax/AAX_Chunk.h"
+#include "aax/AAX_Errors.h"
+#include "aax/AAX_Host.h"
+#include "aax/AAX_ParameterManager.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
 
 namespace iplug {
 
@@ -12,14 +20,69 @@ struct InstanceInfo
 {
 };
 
-class IPlugAAX : public IPluginBase, public IPlugProcessor
+class IPlugAAX : public IPlugAPIBase, public IPlugProcessor
 {
 public:
-  IPlugAAX(const InstanceInfo& /*info*/, const Config& config)
-    : IPluginBase(config)
-    , IPlugProcessor(config)
-  {
-  }
+  static constexpr int kDefaultBlockSize = 1024;
+
+  IPlugAAX(const InstanceInfo& info, const Config& config);
+
+  // The host connection, set up before effect initialisation. Either may be null: without a
+  // controller the sample rate stays as set and latency goes nowhere; without automation the
+  // parameter objects take values directly.
+  void ConnectHost(AAX_IController* controller, AAX_IAutomationDelegate* automation);
+
+  // Once, when the host initialises the instance: registers the master bypass and the
+  // parameters, reads the host's sample rate and resets processing.
+  AAX_Result EffectInit();
+
+  // The host gives the parameter under `id` a new normalised value.
+  AAX_Result UpdateParameterNormalizedValue(const std::string& id, double normalizedValue);
+  AAX_Result GetNumberOfChanges(int32_t* numChanges) const;
+  AAX_Result GetMasterBypassParameter(std::string* id) const;
+  const AAX_CParameterManager& HostParameters() const { return mParameterManager; }
+  AAX_CParameterManager& HostParameters() { return mParameterManager; }
+  // The identifier under which parameter `paramIdx` is exported: "1" for index 0.
+  const std::string& ParamID(int paramIdx) const { return mParamIDs[static_cast<size_t>(paramIdx)]; }
+  const std::string& GetHostName() const { return mHostName; }
+
+  // Editor gestures, passed to the host as touch, value and release.
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
+  // The host's render callback for one block of single-precision audio. While the master
+  // bypass is on, the input is passed through delayed by the reported latency and the plug-in
+  // is not called, so the host's compensation stays in step.
+  void RenderAudio(const float* const* inputs, float* const* outputs, int nFrames);
+
+  // State chunks: one chunk, identified by the plug-in's unique identifier.
+  AAX_Result GetNumberOfChunks(int32_t* numChunks) const;
+  AAX_Result GetChunkIDFromIndex(int32_t index, int32_t* chunkID) const;
+  AAX_Result GetChunkSize(int32_t chunkID, uint32_t* size) const;
+  AAX_Result GetChunk(int32_t chunkID, AAX_CChunkRecord& chunk) const;
+  AAX_Result SetChunk(int32_t chunkID, const AAX_CChunkRecord& chunk);
+  AAX_Result CompareActiveChunk(const AAX_CChunkRecord& chunk, bool* isEqual) const;
+
+  void SetLatency(int latency) override;
+
+private:
+  bool MasterBypassed() const;
+  void PassThrough(const float* const* inputs, float* const* outputs, int nFrames, bool write);
+
+  AAX_IController* mController = nullptr;
+  AAX_IAutomationDelegate* mAutomation = nullptr;
+  AAX_CParameterManager mParameterManager;
+  AAX_CParameter<bool>* mMasterBypass = nullptr;
+  std::vector<std::string> mParamIDs;
+  std::string mHostName;
+  std::atomic<int32_t> mNumChanges{0};
+
+  // The bypass delay line is fed on every block, bypassed or not, so that switching bypass
+  // on hands out the samples that really came in `latency` samples ago.
+  static constexpr int kDelayCapacity = 1 << 13;
+  std::vector<float> mDelay[2];
+  int mDelayWrite = 0;
 };
 
 } // namespace iplug

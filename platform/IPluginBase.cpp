@@ -1,5 +1,6 @@
 #include "IPluginBase.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace iplug {
@@ -16,6 +17,31 @@ IParam* IPluginBase::GetParam(int paramIdx) const
   if (paramIdx < 0 || paramIdx >= NParams())
     return nullptr;
   return mParams[static_cast<size_t>(paramIdx)].get();
+}
+
+bool IPluginBase::SerializeParams(IByteChunk& chunk) const
+{
+  for (const auto& param : mParams)
+  {
+    const double value = param->Value();
+    chunk.Put(&value);
+  }
+  return true;
+}
+
+int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
+{
+  int pos = startPos;
+  for (int i = 0; i < NParams() && pos >= 0; ++i)
+  {
+    double value = 0.0;
+    pos = chunk.Get(&value, pos);
+    if (pos >= 0 && !std::isnan(value))
+      mParams[static_cast<size_t>(i)]->Set(value);
+  }
+  for (int i = 0; i < NParams(); ++i)
+    OnParamChange(i, kPresetRecall);
+  return pos;
 }
 
 std::string IPluginBase::GetPluginVersionStr() const

@@ -1,7 +1,10 @@
-// What every plug-in has whatever the host: its identity from the configuration record and its
-// parameter objects, created before the plug-in's constructor body declares them.
+// What every plug-in has whatever the host: its identity from the configuration record, its
+// parameter objects (created before the plug-in's constructor body declares them) and the
+// saving and restoring of their values.
 #pragma once
 
+#include "IByteChunk.h"
+#include "IEditorDelegate.h"
 #include "IParam.h"
 #include "IPlugConfig.h"
 
@@ -11,7 +14,7 @@
 
 namespace iplug {
 
-class IPluginBase
+class IPluginBase : public IEditorDelegate
 {
 public:
   explicit IPluginBase(const Config& config);
@@ -28,6 +31,19 @@ public:
   {
     OnParamChange(paramIdx);
   }
+
+  // Appends every parameter's value, eight bytes each, in index order.
+  bool SerializeParams(IByteChunk& chunk) const;
+  // Reads the values back from startPos, constraining each as a set would, and stops at the
+  // first one whose bytes are not all there (that parameter and the later ones keep their
+  // values). A stored NaN is not a value: the parameter keeps its own. Then every parameter
+  // is announced with OnParamChange, whether or not anything was read. Returns the position
+  // after the last value, or -1 if the data ran out.
+  int UnserializeParams(const IByteChunk& chunk, int startPos);
+
+  // The plug-in's whole state; a plug-in overrides these to put more than its parameters in.
+  virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
+  virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
 
   const Config& GetConfig() const { return mConfig; }
   const char* GetPluginName() const { return mConfig.pluginName; }

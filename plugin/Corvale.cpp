@@ -110,6 +110,19 @@ void Corvale::OnReset()
   mLpfSmoother.Snap(mLpfPot);
 }
 
+bool Corvale::SerializeState(iplug::IByteChunk& chunk) const
+{
+  SerializeEditorState(chunk);
+  SerializeParams(chunk);
+  return true;
+}
+
+int Corvale::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
+{
+  const int pos = UnserializeEditorState(chunk, startPos);
+  return UnserializeParams(chunk, pos);
+}
+
 int Corvale::CurrentLatency() const
 {
   return mFilterIn * mLowpassLatency + mOversampleLatency * mPreampIn;

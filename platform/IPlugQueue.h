@@ -1,0 +1,48 @@
+// A fixed-size, lock-free queue between one producer thread and one consumer thread. A push
+// into a full queue is dropped and reported, never blocked on.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+namespace iplug {
+
+template <typename T, size_t Capacity>
+class IPlugQueue
+{
+  static_assert((Capacity & (Capacity - 1)) == 0, "capacity must be a power of two");
+
+public:
+  bool Push(const T& item)
+  {
+    const size_t write = mWrite.load(std::memory_order_relaxed);
+    if (write - mRead.load(std::memory_order_acquire) == Capacity)
+      return false;
+    mItems[write & (Capacity - 1)] = item;
+    mWrite.store(write + 1, std::memory_order_release);
+    return true;
+  }
+
+  bool Pop(T& item)
+  {
+    const size_t read = mRead.load(std::memory_order_relaxed);
+    if (read == mWrite.load(std::memory_order_acquire))
+      return false;
+    item = mItems[read & (Capacity - 1)];
+    mRead.store(read + 1, std::memory_order_release);
+    return true;
+  }
+
+  size_t ElementsAvailable() const
+  {
+    return mWrite.load(std::memory_order_acquire) - mRead.load(std::memory_order_acquire);
+  }
+
+private:
+  std::array<T, Capacity> mItems{};
+  std::atomic<size_t> mWrite{0};
+  std::atomic<size_t> mRead{0};
+};
+
+} // namespace iplug
