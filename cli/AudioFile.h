@@ -1,0 +1,55 @@
+// Owns one libsndfile handle (and the descriptor under it), so that every exit path closes it.
+#pragma once
+
+#include <sndfile.h>
+
+#include <string>
+
+namespace cli {
+
+class AudioFile
+{
+public:
+  // Opens an existing file for reading; throws CliError naming `path` if it cannot be read.
+  static AudioFile OpenRead(const std::string& path);
+  // Starts writing through `fd`, which stays the caller's; `shownPath` is the name used in
+  // messages. Throws CliError if libsndfile refuses the format.
+  static AudioFile OpenWrite(int fd, const std::string& shownPath, const SF_INFO& info);
+
+  AudioFile(AudioFile&& other) noexcept;
+  AudioFile& operator=(AudioFile&&) = delete;
+  AudioFile(const AudioFile&) = delete;
+  AudioFile& operator=(const AudioFile&) = delete;
+  ~AudioFile();
+
+  const SF_INFO& Info() const { return mInfo; }
+  int Channels() const { return mInfo.channels; }
+  int SampleRate() const { return mInfo.samplerate; }
+  sf_count_t Frames() const { return mInfo.frames; }
+  const std::string& Path() const { return mPath; }
+
+  // Reads up to `frames` interleaved frames, fewer only at the end of the file.
+  sf_count_t ReadFloat(float* interleaved, sf_count_t frames);
+  void WriteFloat(const float* interleaved, sf_count_t frames);
+  void WriteDouble(const double* interleaved, sf_count_t frames);
+  // Overs clip at full scale rather than wrap round in integer formats.
+  void EnableClipping();
+  // Carries the title, artist, date and the like over; a format that has no room for one skips it.
+  void CopyStringsFrom(const AudioFile& source);
+  // Finishes the file (header sizes included); throws CliError if that fails.
+  void Close();
+
+private:
+  AudioFile(SNDFILE* file, const SF_INFO& info, std::string path, int ownedFd);
+  [[noreturn]] void Fail(const std::string& what) const;
+
+  SNDFILE* mFile = nullptr;
+  SF_INFO mInfo{};
+  std::string mPath;
+  int mOwnedFd = -1;
+};
+
+// "WAV 24-bit PCM": the major format and subtype of an SF_INFO format, for messages.
+std::string DescribeFormat(int format);
+
+} // namespace cli

@@ -1,0 +1,201 @@
+#include "ParamOptions.h"
+
+#include "CliError.h"
+#include "plugin/Corvale.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace cli {
+
+namespace {
+
+using corvale::EParams;
+
+const std::vector<ParamOption> kOptions = {
+  {"gain", corvale::kGain, ParamOption::kValue},
+  {"output", corvale::kOutput, ParamOption::kValue},
+  {"hpf", corvale::kHpf, ParamOption::kValue},
+  {"lpf", corvale::kLpf, ParamOption::kValue},
+  {"filter", corvale::kFilterBypass, ParamOption::kSwitch},
+  {"preamp", corvale::kPreampBypass, ParamOption::kSwitch},
+  {"mic", corvale::kMicPre, ParamOption::kFlag},
+  {"phase", corvale::kPhase, ParamOption::kFlag},
+  {"oversampling", corvale::kOversampling, ParamOption::kFlag},
+};
+
+struct Alias
+{
+  const char* text;
+  const char* step; // what the parameter's own rule is given for it
+};
+
+std::vector<Alias> AliasesFor(ParamOption::Kind kind)
+{
+  switch (kind)
+  {
+    case ParamOption::kSwitch: return {{"in", "1"}, {"out", "0"}};
+    case ParamOption::kFlag: return {{"on", "1"}, {"off", "0"}};
+    case ParamOption::kValue: break;
+  }
+  return {};
+}
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool IsDigits(const std::string& text, size_t begin, size_t end)
+{
+  if (begin >= end)
+    return false;
+  for (size_t i = begin; i < end; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i])))
+      return false;
+  return true;
+}
+
+// A plain decimal ("-3.5", "+6", ".5"), optionally followed by the unit label, with or without
+// a space. Exponents, "inf" and "nan" are not levels anybody types.
+std::optional<std::string> LevelNumber(const std::string& text, const std::string& label)
+{
+  std::string number = text;
+  if (!label.empty() && number.size() > label.size() &&
+      EqualsIgnoreCase(number.substr(number.size() - label.size()), label))
+  {
+    number.resize(number.size() - label.size());
+    if (!number.empty() && number.back() == ' ')
+      number.pop_back();
+  }
+  const size_t sign = (!number.empty() && (number[0] == '+' || number[0] == '-')) ? 1 : 0;
+  const size_t point = number.find('.', sign);
+  const size_t wholeEnd = point == std::string::npos ? number.size() : point;
+  const bool whole = IsDigits(number, sign, wholeEnd);
+  const bool noFraction = point == std::string::npos || point + 1 == number.size();
+  const bool fraction = point != std::string::npos && IsDigits(number, point + 1, number.size());
+  const bool ok = whole ? (noFraction || fraction) : (wholeEnd == sign && fraction);
+  if (!ok)
+    return std::nullopt;
+  return number;
+}
+
+std::string Number(double v)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+} // namespace
+
+const std::vector<ParamOption>& ParamOptions()
+{
+  return kOptions;
+}
+
+const ParamOption* FindParamOption(const std::string& name)
+{
+  for (const ParamOption& option : kOptions)
+    if (EqualsIgnoreCase(name, option.name))
+      return &option;
+  return nullptr;
+}
+
+std::string ParamOptionNames()
+{
+  std::string names;
+  for (const ParamOption& option : kOptions)
+    names += (names.empty() ? "" : ", ") + std::string(option.name);
+  return names;
+}
+
+const iplug::IPluginBase& ParameterCatalog()
+{
+  static const Corvale catalog{iplug::InstanceInfo{}};
+  return catalog;
+}
+
+std::optional<double> ParseParamValue(const ParamOption& option, const std::string& text)
+{
+  const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+  for (const Alias& alias : AliasesFor(option.kind))
+    if (EqualsIgnoreCase(text, alias.text))
+      return param.StringToValue(alias.step);
+  // The parameter's rule matches its texts exactly; hand it the text as it spells it.
+  for (const iplug::IParam::DisplayText& entry : param.GetDisplayTexts())
+    if (EqualsIgnoreCase(text, entry.text))
+      return param.StringToValue(entry.text);
+
+  // Its rule would read any leading number and clamp it, so "13" or "75Hz" would quietly
+  // become a different setting: accept only what is already a valid value.
+  std::string number = text;
+  if (param.GetStepped())
+  {
+    if (!IsDigits(text, 0, text.size()) || text.size() > 9)
+      return std::nullopt;
+  }
+  else
+  {
+    const std::optional<std::string> level = LevelNumber(text, param.GetLabel());
+    if (!level)
+      return std::nullopt;
+    number = *level;
+  }
+  const double v = std::strtod(number.c_str(), nullptr);
+  if (!(v >= param.GetMin() && v <= param.GetMax()))
+    return std::nullopt;
+  return param.StringToValue(number);
+}
+
+double ParseParamValueOrThrow(const ParamOption& option, const std::string& text, const std::string& where)
+{
+  if (const std::optional<double> value = ParseParamValue(option, text))
+    return *value;
+  throw UsageError(where + ": \"" + text + "\" is not accepted; use " + AcceptedValues(option));
+}
+
+std::string AcceptedValues(const ParamOption& option)
+{
+  const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+  const std::string min = Number(param.GetMin());
+  const std::string max = Number(param.GetMax());
+  if (option.kind != ParamOption::kValue)
+  {
+    std::string list;
+    for (const Alias& alias : AliasesFor(option.kind))
+      list += std::string(alias.text) + ", ";
+    return list + max + " or " + min;
+  }
+  if (!param.GetStepped())
+    return "a number from " + min + " to " + max + (param.GetLabel().empty() ? "" : ", optionally followed by " + param.GetLabel());
+  std::string list;
+  for (const iplug::IParam::DisplayText& entry : param.GetDisplayTexts())
+    list += entry.text + ", ";
+  if (!list.empty())
+    list.replace(list.size() - 2, 2, " or ");
+  return list + "a step " + min + ".." + max;
+}
+
+std::string DescribeValue(const ParamOption& option, double value)
+{
+  const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+  std::string shown = param.GetDisplay(value, false, false);
+  if (!param.GetLabel().empty())
+    shown += " " + param.GetLabel();
+  std::string text;
+  if (const char* own = param.GetDisplayTextForValue(value))
+    text = own;
+  for (const Alias& alias : AliasesFor(option.kind))
+    if (text.empty() && param.StringToValue(alias.step) == value)
+      text = alias.text;
+  return text.empty() ? shown : shown + " (" + text + ")";
+}
+
+} // namespace cli

@@ -1,0 +1,56 @@
+// The nine parameters as the command line names them, and the one rule that turns an option's
+// text into a parameter value, shared by the options, the automation file and the demo.
+#pragma once
+
+#include "plugin/Parameters.h"
+#include "platform/IPluginBase.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct ParamOption
+{
+  enum Kind
+  {
+    kValue,  // the parameter's display texts, its integer steps or, unstepped, a number
+    kSwitch, // "in" / "out" for a section's bypass switch
+    kFlag,   // a flag on the command line; "on" / "off" in an automation file
+  };
+
+  const char* name; // without dashes; also the automation file's name for it
+  corvale::EParams index;
+  Kind kind;
+};
+
+struct ParamSetting
+{
+  int index;
+  double value;
+};
+
+// In parameter order.
+const std::vector<ParamOption>& ParamOptions();
+// Case-insensitive; nullptr for an unknown name.
+const ParamOption* FindParamOption(const std::string& name);
+// "gain, output, ..., oversampling", for messages.
+std::string ParamOptionNames();
+
+// One plug-in instance that is never processed, kept for its parameter objects: their names,
+// ranges, defaults and texts are the only description of the parameters the tool uses.
+const iplug::IPluginBase& ParameterCatalog();
+
+// The value the text gives through the parameter's own text-to-value rule, or nothing when
+// the text is not one the option accepts.
+std::optional<double> ParseParamValue(const ParamOption& option, const std::string& text);
+// The same, throwing UsageError "<where>: "<text>" is not a value for <name>; use ...".
+double ParseParamValueOrThrow(const ParamOption& option, const std::string& text, const std::string& where);
+// "OFF, 45Hz, 70Hz, 160Hz, 360Hz or a step 0..4", and the like.
+std::string AcceptedValues(const ParamOption& option);
+// A value as the tool shows it: the number with its unit, then its text if it has one,
+// e.g. "4 (0dB)", "0.0 dB", "1 (in)".
+std::string DescribeValue(const ParamOption& option, double value);
+
+} // namespace cli

@@ -1,0 +1,207 @@
+// corvale: renders audio files through the Corvale plug-in, playing the host.
+//   corvale render IN OUT [options]          one file
+//   corvale render --out-dir DIR IN... [-j N] many files, in parallel
+//   corvale params                          the parameters and the texts they accept
+//   corvale demo [DIR]                      built-in material through a few settings
+
+#include "Automation.h"
+#include "Batch.h"
+#include "CliError.h"
+#include "Demo.h"
+#include "FilePaths.h"
+#include "ParamOptions.h"
+#include "ParamsTable.h"
+#include "RenderEngine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <iostream>
+#include <map>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using namespace cli;
+
+struct RenderCommand
+{
+  std::vector<std::string> files;
+  std::string outDir;
+  std::string automation;
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int block = 512;
+  bool float64 = false;
+  bool compensate = false;
+  bool quiet = false;
+  std::vector<std::string> texts = std::vector<std::string>(ParamOptions().size());
+  std::vector<CLI::Option*> given = std::vector<CLI::Option*>(ParamOptions().size());
+};
+
+void AddParamOptions(CLI::App& render, RenderCommand& command)
+{
+  for (size_t i = 0; i < ParamOptions().size(); ++i)
+  {
+    const ParamOption& option = ParamOptions()[i];
+    const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+    const std::string name = "--" + std::string(option.name);
+    const std::string help = param.GetName() + ": " + AcceptedValues(option) + "; default " +
+                             DescribeValue(option, param.GetDefault());
+    if (option.kind == ParamOption::kFlag)
+      command.given[i] = render.add_flag(name)->description(param.GetName() + " on (default off)");
+    else
+      command.given[i] = render.add_option(name, command.texts[i], help)->type_name("TEXT");
+  }
+}
+
+std::vector<ParamSetting> ParamSettings(const RenderCommand& command)
+{
+  std::vector<ParamSetting> settings;
+  for (size_t i = 0; i < ParamOptions().size(); ++i)
+  {
+    if (command.given[i]->count() == 0)
+      continue;
+    const ParamOption& option = ParamOptions()[i];
+    const std::string text = option.kind == ParamOption::kFlag ? "on" : command.texts[i];
+    settings.push_back({option.index, ParseParamValueOrThrow(option, text, "--" + std::string(option.name))});
+  }
+  return settings;
+}
+
+// The filter section starts switched out, so a high-pass or low-pass choice alone changes
+// nothing; say so rather than let a user wonder why the render sounds the same.
+void WarnAboutIdleFilters(const RenderSettings& settings)
+{
+  bool filterChoice = false, filterSwitch = false;
+  for (const ParamSetting& s : settings.params)
+  {
+    filterChoice |= (s.index == corvale::kHpf || s.index == corvale::kLpf) && s.value != 0.0;
+    filterSwitch |= s.index == corvale::kFilterBypass && s.value != 0.0;
+  }
+  for (const AutomationEvent& e : settings.automation)
+    filterSwitch |= e.index == corvale::kFilterBypass;
+  if (filterChoice && !filterSwitch)
+    std::cerr << "corvale: warning: --hpf and --lpf act only with the filter section in (--filter in)\n";
+}
+
+std::vector<RenderTarget> BatchTargets(const RenderCommand& command)
+{
+  struct stat st{};
+  if (::stat(command.outDir.c_str(), &st) != 0)
+    throw CliError(SystemMessage("--out-dir " + command.outDir, errno));
+  if (!S_ISDIR(st.st_mode))
+    throw CliError("--out-dir " + command.outDir + ": not a directory");
+
+  // Every input by identity, so that no render replaces a file another one is reading.
+  std::map<std::pair<dev_t, ino_t>, std::string> inputs;
+  for (const std::string& input : command.files)
+    if (::stat(input.c_str(), &st) == 0)
+      inputs.emplace(std::make_pair(st.st_dev, st.st_ino), input);
+
+  std::vector<RenderTarget> targets;
+  std::map<std::string, std::string> claimed; // output -> the input that writes it
+  for (const std::string& input : command.files)
+  {
+    RenderTarget target{input, BatchOutputPath(command.outDir, input, command.float64), ""};
+    const auto [it, fresh] = claimed.emplace(target.output, input);
+    const auto overwritten = ::stat(target.output.c_str(), &st) == 0
+                               ? inputs.find(std::make_pair(st.st_dev, st.st_ino))
+                               : inputs.end();
+    if (!fresh)
+      target.refusal = input + ": has the same file name as " + it->second + "; both would write " + target.output;
+    else if (overwritten != inputs.end())
+      target.refusal = input + ": its output " + target.output + " is the input " + overwritten->second +
+                       "; inputs are never overwritten, choose another --out-dir";
+    targets.push_back(target);
+  }
+  return targets;
+}
+
+int RunRender(const RenderCommand& command)
+{
+  RenderSettings settings;
+  settings.params = ParamSettings(command);
+  settings.blockSize = command.block;
+  settings.float64 = command.float64;
+  settings.compensateLatency = command.compensate;
+  if (!command.automation.empty())
+    settings.automation = LoadAutomation(command.automation);
+
+  std::vector<RenderTarget> targets;
+  if (command.files.empty() || (command.outDir.empty() && command.files.size() != 2))
+    throw UsageError("render takes IN OUT, or --out-dir DIR followed by the inputs");
+  if (command.outDir.empty())
+    targets.push_back({command.files[0], command.files[1], ""});
+  else
+    targets = BatchTargets(command);
+
+  WarnAboutIdleFilters(settings);
+  return RenderAll(targets, settings, command.jobs, command.quiet) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const std::string version = ParameterCatalog().GetPluginVersionStr();
+  CLI::App app{"Renders audio files through Corvale, one channel of a console mic/line preamp.", "corvale"};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", "corvale " + version);
+
+  RenderCommand command;
+  CLI::App* render = app.add_subcommand("render", "Render IN to OUT, or every input into --out-dir DIR");
+  render->add_option("files", command.files, "IN OUT, or with --out-dir the inputs");
+  render->add_option("--out-dir", command.outDir, "Render each input into DIR under its own file name")
+    ->type_name("DIR");
+  render->add_option("-j,--jobs", command.jobs, "Files rendered at once with --out-dir (default: one per core)")
+    ->check(CLI::Range(1, 1024));
+  render->add_option("--block", command.block, "Block size in frames, 1..65536 (default 512)")
+    ->check(CLI::Range(1, 65536));
+  render->add_option("--automation", command.automation, "Parameter changes, one BLOCK,NAME,VALUE a line")
+    ->type_name("FILE");
+  render->add_flag("--float64", command.float64, "Write a 64-bit float WAV of the exact outputs");
+  render->add_flag("--compensate-latency", command.compensate,
+                   "Drop the reported latency so the output lines up with the input");
+  render->add_flag("-q,--quiet", command.quiet, "No progress bar");
+  AddParamOptions(*render, command);
+
+  CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
+  std::string demoDir = "corvale-demo";
+  CLI::App* demo = app.add_subcommand("demo", "Render built-in program material through a few settings");
+  demo->add_option("dir", demoDir, "Folder for the files (default corvale-demo)");
+
+  try
+  {
+    app.parse(argc, argv);
+  }
+  catch (const CLI::ParseError& e)
+  {
+    if (e.get_exit_code() == 0)
+      return app.exit(e); // --help, --version
+    std::cerr << "corvale: " << e.what() << '\n';
+    return 2;
+  }
+
+  try
+  {
+    if (*render)
+      return RunRender(command);
+    if (*params)
+      PrintParamsTable(std::cout);
+    if (*demo)
+      RunDemo(demoDir, std::cout);
+    return 0;
+  }
+  catch (const UsageError& e)
+  {
+    std::cerr << "corvale: " << e.what() << '\n';
+    return 2;
+  }
+  catch (const std::exception& e)
+  {
+    std::cerr << "corvale: " << e.what() << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,201 @@
+// What goes wrong: every refusal is one line naming the problem, a non-zero exit, and no file
+// written, replaced or left half-done; in a batch the other files still render.
+
+#include "CliHarness.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace clitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsOneLine(const std::string& text)
+{
+  return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+} // namespace
+
+struct FailureCase
+{
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::vector<std::string> mentions; // all must appear in the message
+};
+
+class CliFailure : public CliTest, public ::testing::WithParamInterface<FailureCase>
+{
+protected:
+  void SetUp() override
+  {
+    CliTest::SetUp();
+    const std::vector<double> signal = TestSignal(500, 0.01, 0.5, 1);
+    WriteAudio(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {signal, signal});
+    WriteAudio(Path("existing.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, {signal});
+    WriteAudio(Path("six.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, Channels(6, signal));
+    WriteAudio(Path("low.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, {signal});
+    WriteAudio(Path("ten.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 10000, {signal});
+    WriteText(Path("text.wav"), "this is not audio\n");
+    fs::create_directory(Path("sub"));
+    fs::create_symlink("in.wav", Path("symlink.wav"));
+    fs::create_hard_link(Path("in.wav"), Path("hardlink.wav"));
+    // Cut mid-stream: the header reads, the decoder fails once the render is under way.
+    WriteAudio(Path("whole.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, {TestSignal(48000, 0.013, 0.7, 2)});
+    const std::string flac = ReadBytes(Path("whole.flac"));
+    WriteText(Path("cut.flac"), flac.substr(0, flac.size() / 2));
+    WriteText(Path("fields.txt"), "# two fields\n0,gain\n");
+    WriteText(Path("name.txt"), "0,gain,30dB\n1,gian,30dB\n");
+    WriteText(Path("value.txt"), "\n\n0,hpf,75Hz\n");
+    WriteText(Path("block.txt"), "-1,gain,30dB\n");
+    WriteText(Path("flag.txt"), "0,mic,yes\n");
+  }
+};
+
+TEST_P(CliFailure, OneLineNonZeroExitAndNothingWritten)
+{
+  const FailureCase& c = GetParam();
+  const std::vector<std::string> before = Listing();
+  const std::string input = ReadBytes(Path("in.wav"));
+  const std::string existing = ReadBytes(Path("existing.wav"));
+
+  const RunResult run = Corvale(c.args);
+
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  EXPECT_EQ(run.err.rfind("corvale: ", 0), 0u) << run.err;
+  for (const std::string& word : c.mentions)
+    EXPECT_NE(run.err.find(word), std::string::npos) << "expected \"" << word << "\" in: " << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Listing(), before) << "a file was created or removed";
+  EXPECT_EQ(Listing("sub"), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(Path("in.wav")), input);
+  EXPECT_EQ(ReadBytes(Path("existing.wav")), existing);
+}
+
+using Args = std::vector<std::string>;
+#define RENDER_TO_EXISTING(...) Args{"render", "in.wav", "existing.wav", __VA_ARGS__}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, CliFailure,
+  ::testing::Values(
+    // The command line.
+    FailureCase{"NoSubcommand", {}, 2, {"subcommand"}},
+    FailureCase{"UnknownOption", RENDER_TO_EXISTING("--bogus"), 2, {"--bogus"}},
+    FailureCase{"OnlyOneFile", Args{"render", "in.wav"}, 2, {"IN OUT"}},
+    FailureCase{"HpfNotOnTheSwitch", RENDER_TO_EXISTING("--hpf", "75Hz"), 2, {"--hpf", "75Hz", "70Hz"}},
+    FailureCase{"GainNotANumber", RENDER_TO_EXISTING("--gain", "abc"), 2, {"--gain", "abc", "30dB"}},
+    FailureCase{"GainStepTooHigh", RENDER_TO_EXISTING("--gain", "13"), 2, {"--gain", "\"13\""}},
+    FailureCase{"GainDecibelsWithoutUnit", RENDER_TO_EXISTING("--gain", "30"), 2, {"--gain", "\"30\""}},
+    FailureCase{"OutputOutOfRange", RENDER_TO_EXISTING("--output", "24.5dB"), 2, {"--output", "24.5dB", "-24"}},
+    FailureCase{"OutputWithExponent", RENDER_TO_EXISTING("--output", "1e1"), 2, {"--output", "1e1"}},
+    FailureCase{"SwitchWord", RENDER_TO_EXISTING("--filter", "maybe"), 2, {"--filter", "maybe", "in, out"}},
+    FailureCase{"BlockZero", RENDER_TO_EXISTING("--block", "0"), 2, {"--block"}},
+    FailureCase{"BlockTooLarge", RENDER_TO_EXISTING("--block", "65537"), 2, {"--block"}},
+    // The automation file.
+    FailureCase{"AutomationMissing", RENDER_TO_EXISTING("--automation", "none.txt"), 2, {"none.txt"}},
+    FailureCase{"AutomationTwoFields", RENDER_TO_EXISTING("--automation", "fields.txt"), 2, {"fields.txt:2"}},
+    FailureCase{"AutomationUnknownName", RENDER_TO_EXISTING("--automation", "name.txt"), 2, {"name.txt:2", "gian"}},
+    FailureCase{"AutomationBadValue", RENDER_TO_EXISTING("--automation", "value.txt"), 2, {"value.txt:3", "75Hz", "hpf"}},
+    FailureCase{"AutomationNegativeBlock", RENDER_TO_EXISTING("--automation", "block.txt"), 2, {"block.txt:1", "-1"}},
+    FailureCase{"AutomationFlagWord", RENDER_TO_EXISTING("--automation", "flag.txt"), 2, {"flag.txt:1", "yes", "on"}},
+    // The input.
+    FailureCase{"InputMissing", Args{"render", "none.wav", "existing.wav"}, 1, {"none.wav"}},
+    FailureCase{"InputNotAudio", Args{"render", "text.wav", "existing.wav"}, 1, {"text.wav"}},
+    FailureCase{"InputIsAFolder", Args{"render", "sub", "existing.wav"}, 1, {"sub"}},
+    FailureCase{"InputSixChannels", Args{"render", "six.wav", "existing.wav"}, 1, {"six.wav", "channels"}},
+    FailureCase{"InputRate8k", Args{"render", "low.wav", "existing.wav"}, 1, {"low.wav", "8000"}},
+    FailureCase{"InputRate10k", Args{"render", "ten.wav", "existing.wav"}, 1, {"ten.wav", "10000"}},
+    FailureCase{"InputBreaksOffMidRender", Args{"render", "cut.flac", "existing.wav"}, 1, {"cut.flac"}},
+    // The output.
+    FailureCase{"OutputIsInput", Args{"render", "in.wav", "in.wav"}, 1, {"in.wav", "input"}},
+    FailureCase{"OutputIsInputByAnotherPath", Args{"render", "in.wav", "./sub/../in.wav"}, 1, {"input"}},
+    FailureCase{"OutputIsInputThroughSymlink", Args{"render", "in.wav", "symlink.wav"}, 1, {"symlink.wav", "input"}},
+    FailureCase{"OutputIsInputThroughHardLink", Args{"render", "in.wav", "hardlink.wav"}, 1, {"hardlink.wav", "input"}},
+    FailureCase{"OutputFolderMissing", Args{"render", "in.wav", "none/out.wav"}, 1, {"none/out.wav"}},
+    FailureCase{"OutputIsAFolder", Args{"render", "in.wav", "sub"}, 1, {"sub"}},
+    FailureCase{"OutputBelowAFile", Args{"render", "in.wav", "text.wav/out.wav"}, 1, {"text.wav/out.wav"}},
+    FailureCase{"OutDirMissing", Args{"render", "--out-dir", "none", "in.wav"}, 1, {"none"}}),
+  [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+using CliBatch = CliTest;
+
+// One unreadable file and one name clash among good files: each reported on its own line,
+// the rest rendered exactly as a single render would, nothing else left in the folder.
+TEST_F(CliBatch, BadFilesAreReportedAndTheOthersStillRender)
+{
+  fs::create_directories(Path("in/other"));
+  fs::create_directory(Path("out"));
+  WriteAudio(Path("in/a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, {TestSignal(3000, 0.01, 0.5, 1)});
+  WriteAudio(Path("in/b.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000,
+             {TestSignal(2000, 0.02, 0.5, 2), TestSignal(2000, 0.03, 0.5, 3)});
+  WriteAudio(Path("in/c.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, {TestSignal(4000, 0.005, 0.5, 4)});
+  WriteText(Path("in/bad.wav"), "not audio");
+  WriteAudio(Path("in/other/a.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {TestSignal(100, 0.01, 0.5, 5)});
+
+  const Args settings = {"--gain", "35dB", "--oversampling"};
+  Args batch = {"render", "--out-dir", "out", "-j", "3", "in/a.wav", "in/bad.wav", "in/b.flac", "in/other/a.wav",
+                "in/c.wav"};
+  batch.insert(batch.end(), settings.begin(), settings.end());
+  const RunResult run = Corvale(batch);
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  EXPECT_NE(run.err.find("corvale: in/bad.wav"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("corvale: in/other/a.wav"), std::string::npos) << run.err;
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"a.wav", "b.flac", "c.wav"}));
+
+  for (const std::string name : {"a.wav", "b.flac", "c.wav"})
+  {
+    Args single = {"render", "in/" + name, "single-" + name};
+    single.insert(single.end(), settings.begin(), settings.end());
+    ASSERT_EQ(Corvale(single).status, 0);
+    const Audio batched = ReadAudio(Path("out/" + name));
+    const Audio alone = ReadAudio(Path("single-" + name));
+    EXPECT_EQ(batched.info.format, alone.info.format) << name;
+    EXPECT_EQ(batched.channels, alone.channels) << name;
+  }
+}
+
+using CliInterrupt = CliTest;
+
+// Stopped mid-render, the tool takes its temporary file with it.
+TEST_F(CliInterrupt, TerminatedRenderLeavesNoFileBehind)
+{
+  WriteAudio(Path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {TestSignal(48000 * 30, 0.01, 0.5, 1)});
+  const std::string program = CORVALE_BINARY;
+  const pid_t pid = fork();
+  if (pid == 0)
+  {
+    if (chdir(mDir.c_str()) == 0)
+      execl(program.c_str(), program.c_str(), "render", "long.wav", "out.wav", "--oversampling", "--block", "1",
+            "--quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  // Wait until the temporary file exists, so the signal lands mid-render.
+  auto temporaryExists = [&] {
+    for (const std::string& name : Listing())
+      if (name.find("out.wav") != std::string::npos)
+        return true;
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!temporaryExists() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const bool started = temporaryExists();
+  kill(pid, SIGTERM); // also when the wait failed: no render may outlive the test
+  int status = 0;
+  waitpid(pid, &status, 0);
+
+  ASSERT_TRUE(started) << "no temporary file appeared";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the render finished before it could be interrupted";
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"long.wav"});
+}
