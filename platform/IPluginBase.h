@@ -4,7 +4,7 @@
 #pragma once
 
 #include "IByteChunk.h"
-#include "IEditorDelegate.h"
+#include "IGEditorDelegate.h"
 #include "IParam.h"
 #include "IPlugConfig.h"
 
@@ -14,7 +14,7 @@
 
 namespace iplug {
 
-class IPluginBase : public IEditorDelegate
+class IPluginBase : public IGEditorDelegate
 {
 public:
   explicit IPluginBase(const Config& config);

@@ -1,0 +1,8 @@
+#include "IGEditorDelegate.h"
+
+namespace iplug {
+
+IGEditorDelegate::IGEditorDelegate() = default;
+IGEditorDelegate::~IGEditorDelegate() = default;
+
+} // namespace iplug
