@@ -192,10 +192,18 @@ std::string DescribeValue(const ParamOption& option, double value)
   std::string text;
   if (const char* own = param.GetDisplayTextForValue(value))
     text = own;
-  for (const Alias& alias : AliasesFor(option.kind))
-    if (text.empty() && param.StringToValue(alias.step) == value)
-      text = alias.text;
+  if (const char* word = SwitchWord(option, value); text.empty() && word)
+    text = word;
   return text.empty() ? shown : shown + " (" + text + ")";
+}
+
+const char* SwitchWord(const ParamOption& option, double value)
+{
+  const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+  for (const Alias& alias : AliasesFor(option.kind))
+    if (param.StringToValue(alias.step) == value)
+      return alias.text;
+  return nullptr;
 }
 
 } // namespace cli

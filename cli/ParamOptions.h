@@ -49,6 +49,9 @@ std::optional<double> ParseParamValue(const ParamOption& option, const std::stri
 double ParseParamValueOrThrow(const ParamOption& option, const std::string& text, const std::string& where);
 // "OFF, 45Hz, 70Hz, 160Hz, 360Hz or a step 0..4", and the like.
 std::string AcceptedValues(const ParamOption& option);
+// The word a switch or flag takes for `value` ("in", "out", "on", "off"), or nullptr when the
+// option has none or the value is not one of its positions.
+const char* SwitchWord(const ParamOption& option, double value);
 // A value as the tool shows it: the number with its unit, then its text if it has one,
 // e.g. "4 (0dB)", "0.0 dB", "1 (in)".
 std::string DescribeValue(const ParamOption& option, double value);

@@ -15,7 +15,8 @@ void PrintParamsTable(std::ostream& out)
     const std::string range = param.GetDisplay(param.GetMin(), false, false) + " .. " +
                               param.GetDisplay(param.GetMax(), false, false) + label;
     const std::string accepts = option.kind == ParamOption::kFlag
-                                  ? "a flag, 1 when given; in automation " + AcceptedValues(option)
+                                  ? "a flag, 1 when given, --no-" + std::string(option.name) +
+                                      " gives 0; in automation " + AcceptedValues(option)
                                   : AcceptedValues(option);
     rows.push_back({"--" + std::string(option.name), param.GetName(), range,
                     DescribeValue(option, param.GetDefault()), accepts});

@@ -2,6 +2,7 @@
 
 #include "AudioFile.h"
 #include "CliError.h"
+#include "CliHost.h"
 #include "FilePaths.h"
 #include "ProgressBar.h"
 #include "StagedFile.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace cli {
 
@@ -33,58 +35,71 @@ bool IsFloatSubtype(int format)
   return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
 }
 
+// A plain value straight into the parameter, as the chunk restore sets its values. The host's
+// normalised route would pass a continuous value through (v - min) / (max - min) and back,
+// which can move it by an ulp: the settings typed or stored must be the ones processed.
 void Deliver(Corvale& plugin, int index, double value)
 {
   plugin.GetParam(index)->Set(value);
   plugin.OnParamChange(index, iplug::kHost);
 }
 
-// Writes the plug-in's outputs, first dropping the frames that only carry its latency.
+// The state, then the options over it; the instance is not yet initialised.
+void ApplySettings(Corvale& plugin, const RenderSettings& settings)
+{
+  if (settings.state)
+    RestoreState(plugin, *settings.state);
+  for (const ParamSetting& setting : settings.params)
+    Deliver(plugin, setting.index, setting.value);
+}
+
+// Writes the plug-in's outputs, first dropping the frames that only carry its latency: the
+// host's single-precision buffers, or the plug-in's exact doubles.
 class OutputWriter
 {
 public:
-  OutputWriter(AudioFile& file, int channels, int blockSize, bool exact)
+  OutputWriter(AudioFile& file, int channels, int blockSize)
     : mFile(file)
     , mChannels(channels)
-    , mExact(exact)
+    , mBlockSize(blockSize)
   {
-    const size_t samples = static_cast<size_t>(blockSize) * static_cast<size_t>(channels);
-    if (exact)
-      mDoubles.resize(samples);
-    else
-      mFloats.resize(samples);
   }
 
   void Skip(long long frames) { mSkip = frames; }
 
-  void Write(double* const* outputs, int frames)
+  template <typename Sample>
+  void Write(const Sample* const* outputs, int frames)
   {
     const int skipped = static_cast<int>(std::min<long long>(mSkip, frames));
     mSkip -= skipped;
     const int n = frames - skipped;
     if (n == 0)
       return;
+    std::vector<Sample>& interleaved = Interleaved<Sample>();
+    interleaved.resize(static_cast<size_t>(mBlockSize) * static_cast<size_t>(mChannels));
     for (int c = 0; c < mChannels; ++c)
       for (int i = 0; i < n; ++i)
-      {
-        const size_t at = static_cast<size_t>(i) * static_cast<size_t>(mChannels) + static_cast<size_t>(c);
-        const double v = outputs[c][skipped + i];
-        // A host's buffers are single precision: round once here, as they would.
-        if (mExact)
-          mDoubles[at] = v;
-        else
-          mFloats[at] = static_cast<float>(v);
-      }
-    if (mExact)
-      mFile.WriteDouble(mDoubles.data(), n);
+        interleaved[static_cast<size_t>(i) * static_cast<size_t>(mChannels) + static_cast<size_t>(c)] =
+          outputs[c][skipped + i];
+    if constexpr (std::is_same_v<Sample, double>)
+      mFile.WriteDouble(interleaved.data(), n);
     else
-      mFile.WriteFloat(mFloats.data(), n);
+      mFile.WriteFloat(interleaved.data(), n);
   }
 
 private:
+  template <typename Sample>
+  std::vector<Sample>& Interleaved()
+  {
+    if constexpr (std::is_same_v<Sample, double>)
+      return mDoubles;
+    else
+      return mFloats;
+  }
+
   AudioFile& mFile;
   int mChannels;
-  bool mExact;
+  int mBlockSize;
   long long mSkip = 0;
   std::vector<double> mDoubles;
   std::vector<float> mFloats;
@@ -116,6 +131,13 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<Corvale> PreparedInstance(const RenderSettings& settings)
+{
+  auto plugin = std::make_unique<Corvale>(iplug::InstanceInfo{});
+  ApplySettings(*plugin, settings);
+  return plugin;
+}
 
 double ProbeSeconds(const std::string& path)
 {
@@ -149,37 +171,60 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
 
   const int channels = in.Channels();
   const int blockSize = settings.blockSize;
-  auto plugin = std::make_unique<Corvale>(iplug::InstanceInfo{});
+  // Connected and set up as a host does it, with the settings in place before the
+  // initialisation, which reads the host's rate and resets: they hold from the first sample.
+  CliHost host(in.SampleRate());
+  std::unique_ptr<Corvale> plugin = PreparedInstance(settings);
+  plugin->ConnectHost(&host, nullptr);
   plugin->SetChannelLayout(channels, channels);
-  plugin->SetSampleRate(in.SampleRate());
   plugin->SetBlockSize(blockSize);
-  for (const ParamSetting& setting : settings.params)
-    Deliver(*plugin, setting.index, setting.value);
-  plugin->OnReset();
+  plugin->EffectInit();
 
   std::vector<float> interleaved(static_cast<size_t>(blockSize) * static_cast<size_t>(channels));
   std::vector<float> inBuffers[2];
-  std::vector<double> outBuffers[2];
+  std::vector<float> floatOutBuffers[2];
+  std::vector<double> doubleOutBuffers[2];
   const float* inputs[2] = {};
-  double* outputs[2] = {};
+  float* floatOutputs[2] = {};
+  double* doubleOutputs[2] = {};
   for (int c = 0; c < channels; ++c)
   {
     inBuffers[c].resize(static_cast<size_t>(blockSize));
-    outBuffers[c].resize(static_cast<size_t>(blockSize));
     inputs[c] = inBuffers[c].data();
-    outputs[c] = outBuffers[c].data();
+    if (settings.float64)
+    {
+      doubleOutBuffers[c].resize(static_cast<size_t>(blockSize));
+      doubleOutputs[c] = doubleOutBuffers[c].data();
+    }
+    else
+    {
+      floatOutBuffers[c].resize(static_cast<size_t>(blockSize));
+      floatOutputs[c] = floatOutBuffers[c].data();
+    }
   }
-  OutputWriter writer(out, channels, blockSize, settings.float64);
+  OutputWriter writer(out, channels, blockSize);
   ProgressFeed feed(progress, in.SampleRate());
 
   RenderResult result;
   size_t nextEvent = 0;
+  // The host's render callback for single-precision files. The exact doubles have no host
+  // callback; they come from the same buffer processing the callback ends in, before its
+  // rounding to single precision.
   auto processBlock = [&](int frames) {
     const std::vector<AutomationEvent>& events = settings.automation;
     for (; nextEvent < events.size() && events[nextEvent].block == result.blocks; ++nextEvent)
       Deliver(*plugin, events[nextEvent].index, events[nextEvent].value);
-    plugin->ProcessBuffers(inputs, outputs, frames);
+    if (settings.float64)
+      plugin->ProcessBuffers(inputs, doubleOutputs, frames);
+    else
+      plugin->RenderAudio(inputs, floatOutputs, frames);
     ++result.blocks;
+  };
+  auto writeBlock = [&](int frames) {
+    if (settings.float64)
+      writer.Write(doubleOutputs, frames);
+    else
+      writer.Write(floatOutputs, frames);
   };
 
   long long latencyToDrop = 0;
@@ -194,10 +239,10 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
     processBlock(frames);
     if (settings.compensateLatency && result.blocks == 1)
     {
-      latencyToDrop = plugin->GetLatency();
+      latencyToDrop = host.ReportedLatency();
       writer.Skip(latencyToDrop);
     }
-    writer.Write(outputs, frames);
+    writeBlock(frames);
     result.frames += frames;
     feed.Add(frames);
   }
@@ -210,13 +255,13 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   {
     const int frames = static_cast<int>(std::min<long long>(left, blockSize));
     processBlock(frames);
-    writer.Write(outputs, frames);
+    writeBlock(frames);
     left -= frames;
   }
 
   out.Close();
   staged.Commit();
-  result.latency = plugin->GetLatency();
+  result.latency = host.ReportedLatency();
   result.unappliedChanges = static_cast<long long>(settings.automation.size() - nextEvent);
   return result;
 }

@@ -1,12 +1,18 @@
-// Renders one audio file through one plug-in instance, playing the host: settings before the
-// initial reset, then fixed-size blocks with the automation delivered between them.
+// Renders one audio file through one plug-in instance, playing the host through the binding:
+// the state chunk and the settings before the instance is initialised, then fixed-size blocks
+// with the automation delivered between them.
 #pragma once
 
 #include "Automation.h"
 #include "ParamOptions.h"
+#include "StateChunk.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class Corvale;
 
 namespace cli {
 
@@ -14,7 +20,10 @@ class ProgressBar;
 
 struct RenderSettings
 {
-  std::vector<ParamSetting> params; // delivered before the reset, so nothing glides in
+  // Both delivered before initialisation, so nothing glides in: the state chunk first, as a
+  // host restores a session, then the options, which therefore win over its values.
+  std::optional<StateBytes> state;
+  std::vector<ParamSetting> params;
   std::vector<AutomationEvent> automation; // sorted by block
   int blockSize = 512;
   bool float64 = false;           // 64-bit float WAV of the plug-in's exact outputs
@@ -28,6 +37,10 @@ struct RenderResult
   long long blocks = 0;
   long long unappliedChanges = 0; // automation for blocks the file does not reach
 };
+
+// A fresh instance holding the settings exactly as a render delivers them, never initialised
+// or processed: what --save-state saves and what the warnings about the settings look at.
+std::unique_ptr<Corvale> PreparedInstance(const RenderSettings& settings);
 
 // Renders `input` into `output`, which is replaced only when the whole render succeeded; the
 // input is only read. Throws CliError naming the file at fault.

@@ -32,6 +32,8 @@ inline void PrintTable(std::ostream& out, const std::vector<TableRow>& rows, con
       if (!last)
         line += "  ";
     }
+    // An empty last column (a note only some rows have) must not leave trailing blanks.
+    line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
   }
 }

@@ -1,6 +1,7 @@
 // corvale: renders audio files through the Corvale plug-in, playing the host.
 //   corvale render IN OUT [options]          one file
 //   corvale render --out-dir DIR IN... [-j N] many files, in parallel
+//   corvale state FILE                      a state chunk in words
 //   corvale params                          the parameters and the texts they accept
 //   corvale demo [DIR]                      built-in material through a few settings
 
@@ -12,6 +13,9 @@
 #include "ParamOptions.h"
 #include "ParamsTable.h"
 #include "RenderEngine.h"
+#include "StagedFile.h"
+#include "StateChunk.h"
+#include "plugin/Corvale.h"
 
 #include <CLI/CLI.hpp>
 
@@ -31,6 +35,8 @@ struct RenderCommand
   std::vector<std::string> files;
   std::string outDir;
   std::string automation;
+  std::string state;
+  std::string saveState;
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int block = 512;
   bool float64 = false;
@@ -38,6 +44,7 @@ struct RenderCommand
   bool quiet = false;
   std::vector<std::string> texts = std::vector<std::string>(ParamOptions().size());
   std::vector<CLI::Option*> given = std::vector<CLI::Option*>(ParamOptions().size());
+  std::vector<CLI::Option*> negated = std::vector<CLI::Option*>(ParamOptions().size()); // --no-FLAG
 };
 
 void AddParamOptions(CLI::App& render, RenderCommand& command)
@@ -50,7 +57,12 @@ void AddParamOptions(CLI::App& render, RenderCommand& command)
     const std::string help = param.GetName() + ": " + AcceptedValues(option) + "; default " +
                              DescribeValue(option, param.GetDefault());
     if (option.kind == ParamOption::kFlag)
+    {
       command.given[i] = render.add_flag(name)->description(param.GetName() + " on (default off)");
+      // Without it a flag that a --state file has on could not be overridden.
+      command.negated[i] = render.add_flag("--no-" + std::string(option.name))
+                             ->description(param.GetName() + " off, over a --state that has it on");
+    }
     else
       command.given[i] = render.add_option(name, command.texts[i], help)->type_name("TEXT");
   }
@@ -61,29 +73,63 @@ std::vector<ParamSetting> ParamSettings(const RenderCommand& command)
   std::vector<ParamSetting> settings;
   for (size_t i = 0; i < ParamOptions().size(); ++i)
   {
-    if (command.given[i]->count() == 0)
+    const bool negated = command.negated[i] && command.negated[i]->count() > 0;
+    if (command.given[i]->count() == 0 && !negated)
       continue;
     const ParamOption& option = ParamOptions()[i];
-    const std::string text = option.kind == ParamOption::kFlag ? "on" : command.texts[i];
+    if (negated && command.given[i]->count() > 0)
+      throw UsageError("--" + std::string(option.name) + " and --no-" + option.name + " contradict each other");
+    const std::string text = option.kind == ParamOption::kFlag ? (negated ? "off" : "on") : command.texts[i];
     settings.push_back({option.index, ParseParamValueOrThrow(option, text, "--" + std::string(option.name))});
   }
   return settings;
 }
 
-// The filter section starts switched out, so a high-pass or low-pass choice alone changes
-// nothing; say so rather than let a user wonder why the render sounds the same.
-void WarnAboutIdleFilters(const RenderSettings& settings)
+// The filter section starts switched out, so a high-pass or low-pass option alone changes
+// nothing; say so rather than let a user wonder why the render sounds the same. The switch may
+// come from the state file as well as from an option.
+void WarnAboutIdleFilters(const RenderSettings& settings, const Corvale& prepared)
 {
-  bool filterChoice = false, filterSwitch = false;
+  bool filterChoice = false;
+  bool filterSwitch = prepared.GetParam(corvale::kFilterBypass)->Value() != 0.0;
   for (const ParamSetting& s : settings.params)
-  {
     filterChoice |= (s.index == corvale::kHpf || s.index == corvale::kLpf) && s.value != 0.0;
-    filterSwitch |= s.index == corvale::kFilterBypass && s.value != 0.0;
-  }
   for (const AutomationEvent& e : settings.automation)
     filterSwitch |= e.index == corvale::kFilterBypass;
   if (filterChoice && !filterSwitch)
     std::cerr << "corvale: warning: --hpf and --lpf act only with the filter section in (--filter in)\n";
+}
+
+// A damaged or hand-edited state file restores without complaint in a host; the tool says
+// which of its values it does not use as stored, leaving out those the options replace.
+void WarnAboutState(const std::string& path, const RenderSettings& settings)
+{
+  std::vector<bool> overridden(ParamOptions().size(), false);
+  for (const ParamSetting& s : settings.params)
+    overridden[static_cast<size_t>(s.index)] = true;
+  const std::string warning = StateWarning(path, DescribeState(*settings.state), overridden);
+  if (!warning.empty())
+    std::cerr << "corvale: warning: " << warning << '\n';
+}
+
+// The state file written must replace none of the files the command reads or writes.
+void CheckSaveStatePath(const RenderCommand& command, const std::vector<RenderTarget>& targets)
+{
+  const std::string& path = command.saveState;
+  auto refuse = [&](const std::string& what) {
+    throw CliError("--save-state " + path + ": is " + what + "; choose another name");
+  };
+  for (const RenderTarget& target : targets)
+  {
+    if (IsSameFile(target.input, path))
+      refuse("the input " + target.input + ", and inputs are never overwritten");
+    if (IsSameFile(target.output, path))
+      refuse("also the audio output " + target.output);
+  }
+  if (!command.state.empty() && IsSameFile(command.state, path))
+    refuse("the state file read (--state), and inputs are never overwritten");
+  if (!command.automation.empty() && IsSameFile(command.automation, path))
+    refuse("the automation file read, and inputs are never overwritten");
 }
 
 std::vector<RenderTarget> BatchTargets(const RenderCommand& command)
@@ -128,6 +174,19 @@ int RunRender(const RenderCommand& command)
   settings.compensateLatency = command.compensate;
   if (!command.automation.empty())
     settings.automation = LoadAutomation(command.automation);
+  if (!command.state.empty())
+  {
+    // Like the automation file, the state file is part of the command: a bad one is a usage
+    // error, found before anything is rendered.
+    try
+    {
+      settings.state = LoadStateFile(command.state);
+    }
+    catch (const CliError& e)
+    {
+      throw UsageError(e.what());
+    }
+  }
 
   std::vector<RenderTarget> targets;
   if (command.files.empty() || (command.outDir.empty() && command.files.size() != 2))
@@ -137,8 +196,32 @@ int RunRender(const RenderCommand& command)
   else
     targets = BatchTargets(command);
 
-  WarnAboutIdleFilters(settings);
-  return RenderAll(targets, settings, command.jobs, command.quiet) == 0 ? 0 : 1;
+  // The settings are the same for every file, so a batch saves them once. The file is staged
+  // before rendering, so an unwritable destination is found before a long render rather than
+  // after it, and committed only once a render has succeeded: a command that rendered nothing
+  // leaves nothing behind.
+  std::unique_ptr<Corvale> prepared = PreparedInstance(settings);
+  std::unique_ptr<StagedFile> savedState;
+  if (!command.saveState.empty())
+  {
+    CheckSaveStatePath(command, targets);
+    savedState = std::make_unique<StagedFile>(command.saveState);
+    WriteStateBytes(savedState->Fd(), SaveState(*prepared), command.saveState);
+  }
+
+  WarnAboutIdleFilters(settings, *prepared);
+  if (settings.state)
+    WarnAboutState(command.state, settings);
+  const int failures = RenderAll(targets, settings, command.jobs, command.quiet);
+  if (savedState && static_cast<size_t>(failures) < targets.size())
+    savedState->Commit();
+  return failures == 0 ? 0 : 1;
+}
+
+int RunState(const std::string& path)
+{
+  PrintStateDescription(std::cout, path, DescribeState(LoadStateFile(path)));
+  return 0;
 }
 
 } // namespace
@@ -161,11 +244,22 @@ int main(int argc, char** argv)
     ->check(CLI::Range(1, 65536));
   render->add_option("--automation", command.automation, "Parameter changes, one BLOCK,NAME,VALUE a line")
     ->type_name("FILE");
+  render->add_option("--state", command.state,
+                     "Start from a state chunk (as --save-state or a host saves it); options given win over its values")
+    ->type_name("FILE");
+  render->add_option("--save-state", command.saveState,
+                     "Write the state chunk of the settings used (--state, then the options); once for a batch")
+    ->type_name("FILE");
   render->add_flag("--float64", command.float64, "Write a 64-bit float WAV of the exact outputs");
   render->add_flag("--compensate-latency", command.compensate,
                    "Drop the reported latency so the output lines up with the input");
   render->add_flag("-q,--quiet", command.quiet, "No progress bar");
   AddParamOptions(*render, command);
+
+  std::string stateFile;
+  CLI::App* state = app.add_subcommand("state", "Describe a state chunk: the editor size, and each parameter's stored "
+                                                "value and what the plug-in makes of it");
+  state->add_option("file", stateFile, "The state file, as --save-state writes it")->required();
 
   CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
   std::string demoDir = "corvale-demo";
@@ -188,6 +282,8 @@ int main(int argc, char** argv)
   {
     if (*render)
       return RunRender(command);
+    if (*state)
+      return RunState(stateFile);
     if (*params)
       PrintParamsTable(std::cout);
     if (*demo)

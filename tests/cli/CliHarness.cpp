@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,18 @@ std::string ReadBytes(const std::string& path)
 void WriteText(const std::string& path, const std::string& text)
 {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string StateChunk(const ParamValues& values, int32_t width, int32_t height, float scale)
+{
+  // Copied as they lie in memory: every machine the tests run on is little-endian.
+  std::string bytes(12 + 8 * values.size(), '\0');
+  std::memcpy(&bytes[0], &width, 4);
+  std::memcpy(&bytes[4], &height, 4);
+  std::memcpy(&bytes[8], &scale, 4);
+  for (size_t i = 0; i < values.size(); ++i)
+    std::memcpy(&bytes[12 + 8 * i], &values[i], 8);
+  return bytes;
 }
 
 std::vector<double> TestSignal(int frames, double frequencyPerSample, double level, unsigned seed)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,14 @@ void WriteAudio(const std::string& path, int format, int rate, const Channels& c
 Audio ReadAudio(const std::string& path);
 std::string ReadBytes(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
+
+// The nine parameter values of a state chunk, in index order.
+using ParamValues = std::array<double, 9>;
+// What a fresh instance holds: 0dB gain step, the amplifier in, everything else off.
+constexpr ParamValues kDefaultValues = {4, 0, 0, 0, 0, 1, 0, 0, 0};
+// The bytes of a state chunk as the plug-in lays it out: the editor's int32 width, int32
+// height and float32 scale, then the values as doubles, all little-endian.
+std::string StateChunk(const ParamValues& values, int32_t width = 0, int32_t height = 0, float scale = 0.0f);
 
 // A test signal: a sine with deterministic noise, peak below `level`.
 std::vector<double> TestSignal(int frames, double frequencyPerSample, double level, unsigned seed);

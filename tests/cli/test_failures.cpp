@@ -55,6 +55,10 @@ protected:
     WriteText(Path("value.txt"), "\n\n0,hpf,75Hz\n");
     WriteText(Path("block.txt"), "-1,gain,30dB\n");
     WriteText(Path("flag.txt"), "0,mic,yes\n");
+    WriteText(Path("automation.txt"), "0,gain,30dB\n");
+    WriteText(Path("state.bin"), StateChunk(kDefaultValues));
+    WriteText(Path("empty.bin"), "");
+    WriteText(Path("big.bin"), std::string(5000, '\0'));
   }
 };
 
@@ -105,6 +109,29 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"AutomationBadValue", RENDER_TO_EXISTING("--automation", "value.txt"), 2, {"value.txt:3", "75Hz", "hpf"}},
     FailureCase{"AutomationNegativeBlock", RENDER_TO_EXISTING("--automation", "block.txt"), 2, {"block.txt:1", "-1"}},
     FailureCase{"AutomationFlagWord", RENDER_TO_EXISTING("--automation", "flag.txt"), 2, {"flag.txt:1", "yes", "on"}},
+    // State files, given to render and to the state command.
+    FailureCase{"StateEmpty", RENDER_TO_EXISTING("--state", "empty.bin"), 2, {"empty.bin", "empty", "84 bytes"}},
+    FailureCase{"StateTooLong", RENDER_TO_EXISTING("--state", "big.bin"), 2, {"big.bin", "5000 bytes", "4096"}},
+    FailureCase{"StateMissing", RENDER_TO_EXISTING("--state", "none.bin"), 2, {"none.bin", "No such file"}},
+    FailureCase{"StateIsAudio", RENDER_TO_EXISTING("--state", "in.wav"), 2, {"in.wav", "WAV", "not a state chunk"}},
+    FailureCase{"StateCommandEmpty", Args{"state", "empty.bin"}, 1, {"empty.bin", "empty", "84 bytes"}},
+    FailureCase{"StateCommandTooLong", Args{"state", "big.bin"}, 1, {"big.bin", "5000 bytes", "4096", "84 bytes"}},
+    FailureCase{"StateCommandMissing", Args{"state", "none.bin"}, 1, {"none.bin", "No such file"}},
+    FailureCase{"StateCommandFolder", Args{"state", "sub"}, 1, {"sub", "directory"}},
+    FailureCase{"StateCommandWithoutFile", Args{"state"}, 2, {"file"}},
+    FailureCase{"FlagAndItsNegation", RENDER_TO_EXISTING("--mic", "--no-mic"), 2, {"--mic", "--no-mic"}},
+    // Where --save-state may not write; and it is not left behind by a render that fails.
+    FailureCase{"SaveStateOverInput", RENDER_TO_EXISTING("--save-state", "in.wav"), 1, {"--save-state", "in.wav", "input"}},
+    FailureCase{"SaveStateOverOutput", RENDER_TO_EXISTING("--save-state", "./existing.wav"), 1, {"existing.wav", "output"}},
+    FailureCase{"SaveStateOverStateRead", RENDER_TO_EXISTING("--state", "state.bin", "--save-state", "sub/../state.bin"), 1,
+                {"state.bin", "--state"}},
+    FailureCase{"SaveStateOverAutomation", RENDER_TO_EXISTING("--automation", "automation.txt", "--save-state",
+                                                              "automation.txt"), 1, {"automation.txt", "automation"}},
+    FailureCase{"SaveStateOverBatchInput", Args{"render", "--out-dir", "sub", "in.wav", "--save-state", "in.wav"}, 1,
+                {"in.wav", "input"}},
+    FailureCase{"SaveStateFolderMissing", RENDER_TO_EXISTING("--save-state", "none/state.bin"), 1, {"none/state.bin"}},
+    FailureCase{"SaveStateAfterFailedRender", Args{"render", "none.wav", "existing.wav", "--save-state", "saved.bin"}, 1,
+                {"none.wav"}},
     // The input.
     FailureCase{"InputMissing", Args{"render", "none.wav", "existing.wav"}, 1, {"none.wav"}},
     FailureCase{"InputNotAudio", Args{"render", "text.wav", "existing.wav"}, 1, {"text.wav"}},
