@@ -44,6 +44,10 @@ public:
   AAX_CParameterManager& HostParameters() { return mParameterManager; }
   // The identifier under which parameter `paramIdx` is exported: "1" for index 0.
   const std::string& ParamID(int paramIdx) const { return mParamIDs[static_cast<size_t>(paramIdx)]; }
+  std::string GetParamHostID(int paramIdx) const override
+  {
+    return paramIdx >= 0 && paramIdx < NParams() ? ParamID(paramIdx) : std::string();
+  }
   const std::string& GetHostName() const { return mHostName; }
 
   // Editor gestures, passed to the host as touch, value and release.

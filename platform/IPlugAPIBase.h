@@ -5,6 +5,8 @@
 #include "IPlugQueue.h"
 #include "IPluginBase.h"
 
+#include <string>
+
 namespace iplug {
 
 class IPlugAPIBase : public IPluginBase
@@ -24,6 +26,9 @@ public:
     }
   }
   virtual void EndInformHostOfParamChange(int /*paramIdx*/) {}
+
+  // The identifier under which the host knows a parameter; empty where no host names them.
+  virtual std::string GetParamHostID(int /*paramIdx*/) const { return {}; }
 
   // A change from the host side, shown by the editor at its next refresh. Safe to call from a
   // host thread while the editor thread drains; a full queue drops the change (the editor

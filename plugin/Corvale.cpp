@@ -1,5 +1,7 @@
 #include "Corvale.h"
 
+#include "editor/CorvaleEditor.h"
+
 #include <cmath>
 
 namespace {
@@ -18,6 +20,12 @@ Corvale::Corvale(const iplug::InstanceInfo& info)
 {
   for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
     corvale::DeclareParam(*GetParam(row.index), row);
+
+  if (corvale::MakeEditorGraphics && corvale::LayoutEditor)
+  {
+    mMakeGraphicsFunc = [this]() { return corvale::MakeEditorGraphics(*this); };
+    mLayoutFunc = [](iplug::igraphics::IGraphics* graphics) { corvale::LayoutEditor(graphics); };
+  }
 }
 
 void Corvale::OnParamChange(int paramIdx)

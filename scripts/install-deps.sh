@@ -7,6 +7,8 @@ packages=(
   cmake g++ make pkg-config
   libsndfile1-dev sndfile-programs libcli11-dev
   libgtest-dev libbenchmark-dev
+  # the editor's font (embedded), PNG reading for its tests, and what the art generator draws with
+  fonts-roboto-unhinted libpng-dev libcairo2-dev libfreetype-dev libimagequant-dev
   python3
 )
 

@@ -1,0 +1,75 @@
+// What the graphics context needs from its surroundings: the window it is shown in (size,
+// cursor, modal prompts) and, inside a host, the host's container of the editor view.
+// A real window, a host binding or a test implements these.
+#pragma once
+
+#include "GraphicsTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace iplug {
+namespace igraphics {
+
+// A popup menu of plain entries, at most one of them marked as the current choice.
+struct IPopupMenu
+{
+  struct Item
+  {
+    std::string text;
+    bool checked = false;
+  };
+  std::vector<Item> items;
+};
+
+class IGraphicsWindow
+{
+public:
+  virtual ~IGraphicsWindow() = default;
+
+  // The editor wants this size in screen pixels.
+  virtual void SetWindowSize(int /*width*/, int /*height*/) {}
+  virtual void SetCursor(ECursor /*cursor*/) {}
+  // Hides the pointer, or shows it again and puts it back at (x, y), in screen pixels.
+  virtual void SetCursorHidden(bool /*hidden*/, float /*x*/, float /*y*/) {}
+  // Something was drawn into the context's target surface; `regions` are in screen pixels.
+  virtual void OnDrawn(const std::vector<IRECT>& /*regions*/) {}
+
+  // Modal prompts. `bounds` are unscaled panel pixels (multiply by the context's total scale
+  // for the screen). A menu answers the chosen item's index or -1 for cancel; a text prompt
+  // answers false for cancel.
+  virtual int PromptForMenu(const IPopupMenu& /*menu*/, const IRECT& /*bounds*/) { return -1; }
+  virtual bool PromptForText(const IRECT& /*bounds*/, const IText& /*style*/, const std::string& /*initial*/,
+                             std::string& /*result*/)
+  {
+    return false;
+  }
+};
+
+// Modifier mask of a press offered to the host.
+enum EHostModifier : uint32_t
+{
+  kHostModShift = 1,
+  kHostModAlt = 4,
+  kHostModControl = 8,
+  kHostModRightButton = 16,
+};
+
+// The host's container of the editor view.
+class IHostViewContainer
+{
+public:
+  virtual ~IHostViewContainer() = default;
+
+  // A press on a parameter's control, offered before the control sees it. True when the host
+  // takes it, in which case nothing else happens.
+  virtual bool HandleParameterMouseDown(const std::string& paramHostID, uint32_t modifiers) = 0;
+  // Modifiers the host tracks for itself, combined with the event's.
+  virtual uint32_t GetModifiers() const { return 0; }
+  // The editor's new size in screen pixels, for the host to resize its window.
+  virtual void SetViewSize(int /*width*/, int /*height*/) {}
+};
+
+} // namespace igraphics
+} // namespace iplug
