@@ -17,6 +17,8 @@ public:
   virtual void ResizeEditor(int width, int height, float scale) = 0;
   // Shows a parameter's value on every control bound to it.
   virtual void SetControlValueFromDelegate(int paramIdx, double normalizedValue) = 0;
+  // The host asks to mark (or unmark) every control of a parameter in one of its colours.
+  virtual void SetParameterHighlight(int /*paramIdx*/, bool /*highlighted*/, int /*colour*/) {}
 };
 
 class IEditorDelegate

@@ -132,6 +132,15 @@ void IPlugAAX::EndInformHostOfParamChange(int paramIdx)
     mParameterManager.ReleaseParameter(ParamID(paramIdx));
 }
 
+AAX_Result IPlugAAX::SetControlHighlightInfo(const std::string& id, bool highlighted, int colour)
+{
+  IEditorView* view = GetEditorView();
+  if (!view)
+    return AAX_ERROR_INVALID_PARAMETER_ID;
+  view->SetParameterHighlight(std::atoi(id.c_str()) - 1, highlighted, colour);
+  return AAX_SUCCESS;
+}
+
 bool IPlugAAX::MasterBypassed() const
 {
   return mMasterBypass && mMasterBypass->GetValue();

@@ -55,6 +55,10 @@ public:
   void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;
 
+  // The host asks the open editor to mark the controls of the parameter under `id`; with no
+  // editor open there is nothing to mark.
+  AAX_Result SetControlHighlightInfo(const std::string& id, bool highlighted, int colour);
+
   // The host's render callback for one block of single-precision audio. While the master
   // bypass is on, the input is passed through delayed by the reported latency and the plug-in
   // is not called, so the host's compensation stays in step.

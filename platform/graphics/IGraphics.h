@@ -80,6 +80,10 @@ public:
   void ResizeEditor(int width, int height, float scale) override { Resize(width, height, scale); }
   // Moves every control of the parameter to the value, except one the mouse holds.
   void SetControlValueFromDelegate(int paramIdx, double normalizedValue) override;
+  void SetParameterHighlight(int paramIdx, bool highlighted, int colour) override
+  {
+    SetHostHighlight(paramIdx, highlighted, colour);
+  }
 
   // ---- What the layout calls
   void AttachCornerResizer(EUIResizerMode mode, bool layoutOnResize, const IColor& color,
