@@ -177,8 +177,11 @@ void Corvale::ProcessChunk(const iplug::sample* const* inputs, iplug::sample* co
   }
   else
   {
-    std::copy(hp[0], hp[0] + n, section[0]);
-    std::copy(hp[1], hp[1] + n, section[1]);
+    for (int i = 0; i < n; ++i)
+    {
+      section[0][i] = hp[0][i];
+      section[1][i] = hp[1][i];
+    }
   }
 
   // Output trim, output colouring, and the write. With both sections out the plug-in passes
