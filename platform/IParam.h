@@ -81,8 +81,6 @@ public:
   void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
   double Value() const { return mValue.load(); }
   double GetNormalized() const { return ToNormalized(Value()); }
-  int Int() const { return static_cast<int>(Value()); }
-  bool Bool() const { return Value() >= 0.5; }
 
   std::string GetDisplay(double value, bool isNormalized = false, bool withDisplayText = true) const;
   std::string GetDisplay(bool withDisplayText = true) const { return GetDisplay(Value(), false, withDisplayText); }
