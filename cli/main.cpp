@@ -3,6 +3,7 @@
 //   corvale render --out-dir DIR IN... [-j N] many files, in parallel
 //   corvale state FILE                      a state chunk in words
 //   corvale params                          the parameters and the texts they accept
+//   corvale snapshot OUT.png [options]      a picture of the editor with those settings
 //   corvale demo [DIR]                      built-in material through a few settings
 
 #include "Automation.h"
@@ -13,6 +14,7 @@
 #include "ParamOptions.h"
 #include "ParamsTable.h"
 #include "RenderEngine.h"
+#include "Snapshot.h"
 #include "StagedFile.h"
 #include "StateChunk.h"
 #include "plugin/Corvale.h"
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <sys/stat.h>
@@ -30,24 +34,44 @@ namespace {
 
 using namespace cli;
 
-struct RenderCommand
+// The settings a command takes for the plug-in: a state file, then one option per parameter.
+struct ParamCommandOptions
+{
+  std::string state;
+  std::vector<std::string> texts = std::vector<std::string>(ParamOptions().size());
+  std::vector<CLI::Option*> given = std::vector<CLI::Option*>(ParamOptions().size());
+  std::vector<CLI::Option*> negated = std::vector<CLI::Option*>(ParamOptions().size()); // --no-FLAG
+};
+
+struct RenderCommand : ParamCommandOptions
 {
   std::vector<std::string> files;
   std::string outDir;
   std::string automation;
-  std::string state;
   std::string saveState;
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int block = 512;
   bool float64 = false;
   bool compensate = false;
   bool quiet = false;
-  std::vector<std::string> texts = std::vector<std::string>(ParamOptions().size());
-  std::vector<CLI::Option*> given = std::vector<CLI::Option*>(ParamOptions().size());
-  std::vector<CLI::Option*> negated = std::vector<CLI::Option*>(ParamOptions().size()); // --no-FLAG
 };
 
-void AddParamOptions(CLI::App& render, RenderCommand& command)
+struct SnapshotCommand : ParamCommandOptions
+{
+  std::string output;
+  std::string scale;
+  CLI::Option* scaleGiven = nullptr;
+  std::string screenFactor = "1";
+};
+
+void AddStateOption(CLI::App& app, ParamCommandOptions& command)
+{
+  app.add_option("--state", command.state,
+                 "Start from a state chunk (as --save-state or a host saves it); options given win over its values")
+    ->type_name("FILE");
+}
+
+void AddParamOptions(CLI::App& app, ParamCommandOptions& command)
 {
   for (size_t i = 0; i < ParamOptions().size(); ++i)
   {
@@ -58,17 +82,17 @@ void AddParamOptions(CLI::App& render, RenderCommand& command)
                              DescribeValue(option, param.GetDefault());
     if (option.kind == ParamOption::kFlag)
     {
-      command.given[i] = render.add_flag(name)->description(param.GetName() + " on (default off)");
+      command.given[i] = app.add_flag(name)->description(param.GetName() + " on (default off)");
       // Without it a flag that a --state file has on could not be overridden.
-      command.negated[i] = render.add_flag("--no-" + std::string(option.name))
+      command.negated[i] = app.add_flag("--no-" + std::string(option.name))
                              ->description(param.GetName() + " off, over a --state that has it on");
     }
     else
-      command.given[i] = render.add_option(name, command.texts[i], help)->type_name("TEXT");
+      command.given[i] = app.add_option(name, command.texts[i], help)->type_name("TEXT");
   }
 }
 
-std::vector<ParamSetting> ParamSettings(const RenderCommand& command)
+std::vector<ParamSetting> ParamSettings(const ParamCommandOptions& command)
 {
   std::vector<ParamSetting> settings;
   for (size_t i = 0; i < ParamOptions().size(); ++i)
@@ -165,19 +189,15 @@ std::vector<RenderTarget> BatchTargets(const RenderCommand& command)
   return targets;
 }
 
-int RunRender(const RenderCommand& command)
+// The state file and the parameter options, checked and read.
+RenderSettings SettingsFromOptions(const ParamCommandOptions& command)
 {
   RenderSettings settings;
   settings.params = ParamSettings(command);
-  settings.blockSize = command.block;
-  settings.float64 = command.float64;
-  settings.compensateLatency = command.compensate;
-  if (!command.automation.empty())
-    settings.automation = LoadAutomation(command.automation);
   if (!command.state.empty())
   {
     // Like the automation file, the state file is part of the command: a bad one is a usage
-    // error, found before anything is rendered.
+    // error, found before anything is written.
     try
     {
       settings.state = LoadStateFile(command.state);
@@ -187,6 +207,17 @@ int RunRender(const RenderCommand& command)
       throw UsageError(e.what());
     }
   }
+  return settings;
+}
+
+int RunRender(const RenderCommand& command)
+{
+  RenderSettings settings = SettingsFromOptions(command);
+  settings.blockSize = command.block;
+  settings.float64 = command.float64;
+  settings.compensateLatency = command.compensate;
+  if (!command.automation.empty())
+    settings.automation = LoadAutomation(command.automation);
 
   std::vector<RenderTarget> targets;
   if (command.files.empty() || (command.outDir.empty() && command.files.size() != 2))
@@ -218,6 +249,33 @@ int RunRender(const RenderCommand& command)
   return failures == 0 ? 0 : 1;
 }
 
+// A number option, the whole text a decimal number.
+double ParseNumber(const std::string& option, const std::string& text)
+{
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(value))
+    throw UsageError(option + " " + text + ": not a number");
+  return value;
+}
+
+int RunSnapshot(const SnapshotCommand& command)
+{
+  const RenderSettings settings = SettingsFromOptions(command);
+  SnapshotRequest request;
+  request.output = command.output;
+  request.screenFactor = ParseNumber("--screen-factor", command.screenFactor);
+  if (command.scaleGiven->count() > 0)
+    request.scale = ParseNumber("--scale", command.scale);
+  const SnapshotResult result = WriteSnapshot(request, settings, command.state);
+  std::cout << DescribeSnapshot(request, result) << '\n';
+  // After the picture rather than before, as it takes no time: a refused snapshot says one
+  // thing only.
+  if (settings.state)
+    WarnAboutState(command.state, settings);
+  return 0;
+}
+
 int RunState(const std::string& path)
 {
   PrintStateDescription(std::cout, path, DescribeState(LoadStateFile(path)));
@@ -244,9 +302,7 @@ int main(int argc, char** argv)
     ->check(CLI::Range(1, 65536));
   render->add_option("--automation", command.automation, "Parameter changes, one BLOCK,NAME,VALUE a line")
     ->type_name("FILE");
-  render->add_option("--state", command.state,
-                     "Start from a state chunk (as --save-state or a host saves it); options given win over its values")
-    ->type_name("FILE");
+  AddStateOption(*render, command);
   render->add_option("--save-state", command.saveState,
                      "Write the state chunk of the settings used (--state, then the options); once for a batch")
     ->type_name("FILE");
@@ -260,6 +316,18 @@ int main(int argc, char** argv)
   CLI::App* state = app.add_subcommand("state", "Describe a state chunk: the editor size, and each parameter's stored "
                                                 "value and what the plug-in makes of it");
   state->add_option("file", stateFile, "The state file, as --save-state writes it")->required();
+
+  SnapshotCommand snapshotCommand;
+  CLI::App* snapshot = app.add_subcommand("snapshot", "Write a PNG of the editor as it opens with the given settings");
+  snapshot->add_option("out", snapshotCommand.output, "The PNG file to write")->required();
+  snapshotCommand.scaleGiven = snapshot->add_option("--scale", snapshotCommand.scale,
+                                                    "The editor's draw scale, 0.5..2.0 (default: the state's, or 1.0)");
+  snapshotCommand.scaleGiven->type_name("S");
+  snapshot->add_option("--screen-factor", snapshotCommand.screenFactor,
+                       "The screen's dots per inch over 96, 0.5..4 (default 1)")
+    ->type_name("F");
+  AddStateOption(*snapshot, snapshotCommand);
+  AddParamOptions(*snapshot, snapshotCommand);
 
   CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
   std::string demoDir = "corvale-demo";
@@ -284,6 +352,8 @@ int main(int argc, char** argv)
       return RunRender(command);
     if (*state)
       return RunState(stateFile);
+    if (*snapshot)
+      return RunSnapshot(snapshotCommand);
     if (*params)
       PrintParamsTable(std::cout);
     if (*demo)

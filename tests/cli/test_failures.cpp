@@ -148,7 +148,21 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"OutputFolderMissing", Args{"render", "in.wav", "none/out.wav"}, 1, {"none/out.wav"}},
     FailureCase{"OutputIsAFolder", Args{"render", "in.wav", "sub"}, 1, {"sub"}},
     FailureCase{"OutputBelowAFile", Args{"render", "in.wav", "text.wav/out.wav"}, 1, {"text.wav/out.wav"}},
-    FailureCase{"OutDirMissing", Args{"render", "--out-dir", "none", "in.wav"}, 1, {"none"}}),
+    FailureCase{"OutDirMissing", Args{"render", "--out-dir", "none", "in.wav"}, 1, {"none"}},
+    // The editor's picture: its limits, its settings and where it may be written.
+    FailureCase{"SnapshotScaleAboveTwo", Args{"snapshot", "shot.png", "--scale", "2.5"}, 2, {"--scale", "2.5", "0.5", "2.0"}},
+    FailureCase{"SnapshotScaleBelowHalf", Args{"snapshot", "shot.png", "--scale", "0.4"}, 2, {"--scale", "0.4", "0.5"}},
+    FailureCase{"SnapshotScaleNotANumber", Args{"snapshot", "shot.png", "--scale", "big"}, 2, {"--scale", "big"}},
+    FailureCase{"SnapshotScaleEmpty", Args{"snapshot", "shot.png", "--scale", ""}, 2, {"--scale"}},
+    FailureCase{"SnapshotFactorZero", Args{"snapshot", "shot.png", "--screen-factor", "0"}, 2, {"--screen-factor", "0"}},
+    FailureCase{"SnapshotFactorHuge", Args{"snapshot", "shot.png", "--screen-factor", "1e6"}, 2, {"--screen-factor", "4"}},
+    FailureCase{"SnapshotBadGain", Args{"snapshot", "shot.png", "--gain", "13"}, 2, {"--gain", "\"13\""}},
+    FailureCase{"SnapshotBadState", Args{"snapshot", "shot.png", "--state", "empty.bin"}, 2, {"empty.bin"}},
+    FailureCase{"SnapshotWithoutFile", Args{"snapshot"}, 2, {"required"}},
+    FailureCase{"SnapshotOverStateRead", Args{"snapshot", "sub/../state.bin", "--state", "state.bin"}, 1,
+                {"state.bin", "--state"}},
+    FailureCase{"SnapshotFolderMissing", Args{"snapshot", "none/shot.png"}, 1, {"none/shot.png"}},
+    FailureCase{"SnapshotIsAFolder", Args{"snapshot", "sub"}, 1, {"sub", "directory"}}),
   [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 using CliBatch = CliTest;

@@ -1,0 +1,142 @@
+// What the editor tests share: a real Corvale connected to the binding tests' host, its editor
+// opened headless with the real layout and art, a window and a host view container that
+// record what they are asked, and mouse helpers that aim at controls in panel pixels and send
+// screen pixels, as a window would.
+#pragma once
+
+#include "TestHost.h"
+#include "plugin/Corvale.h"
+#include "platform/graphics/IBKnobControl.h"
+#include "platform/graphics/IBSwitchControl.h"
+#include "platform/graphics/IBubbleControl.h"
+#include "platform/graphics/ICornerResizerControl.h"
+#include "platform/graphics/IGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace editortest {
+
+using namespace iplug::igraphics;
+
+// Positions in the control list after the layout; the background is beneath everything.
+enum Ctl
+{
+  kBackgroundCtl = 0,
+  kPreampPowerCtl,
+  kFilterPowerCtl,
+  kMicCtl,
+  kPhaseCtl,
+  kGainCtl,
+  kOutputCtl,
+  kHpfCtl,
+  kLpfCtl,
+  kOversamplingCtl,
+  kNumCtls
+};
+
+struct RecordingWindow : IGraphicsWindow
+{
+  void SetWindowSize(int w, int h) override { sizes.emplace_back(w, h); }
+  int PromptForMenu(const IPopupMenu& m, const IRECT& bounds) override
+  {
+    menus.push_back(m);
+    promptBounds = bounds;
+    return menuAnswer;
+  }
+  bool PromptForText(const IRECT& bounds, const IText&, const std::string& initial, std::string& result) override
+  {
+    ++textPrompts;
+    promptBounds = bounds;
+    textInitial = initial;
+    result = textAnswer;
+    return textAccept;
+  }
+
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<IPopupMenu> menus;
+  int menuAnswer = -1;
+  IRECT promptBounds;
+  int textPrompts = 0;
+  std::string textInitial;
+  std::string textAnswer;
+  bool textAccept = false;
+};
+
+struct RecordingHostView : IHostViewContainer
+{
+  bool HandleParameterMouseDown(const std::string& id, uint32_t modifiers) override
+  {
+    offers.emplace_back(id, modifiers);
+    return accept;
+  }
+  uint32_t GetModifiers() const override { return hostModifiers; }
+  void SetViewSize(int w, int h) override { viewSizes.emplace_back(w, h); }
+
+  bool accept = false;
+  uint32_t hostModifiers = 0;
+  std::vector<std::pair<std::string, uint32_t>> offers;
+  std::vector<std::pair<int, int>> viewSizes;
+};
+
+inline IMouseMod Left(bool shift = false)
+{
+  IMouseMod m;
+  m.L = true;
+  m.S = shift;
+  return m;
+}
+
+inline IMouseMod Right()
+{
+  IMouseMod m;
+  m.R = true;
+  return m;
+}
+
+// A Corvale as a host holds it: connected, initialised, its editor open on a 96 dpi screen.
+class CorvaleEditor : public ::testing::Test
+{
+protected:
+  CorvaleEditor();
+  ~CorvaleEditor() override;
+
+  void Open(double dotsPerInch = 96.0);
+  void Close();
+
+  IControl* Ctl(int idx) const { return ui->GetControl(idx); }
+  // The frame (1 .. N) the control's value shows.
+  int Frame(int idx) const;
+  IBubbleControl& Bubble() const { return *ui->GetBubbleControl(); }
+  // Sets a parameter the way a host does and lets the editor take it in.
+  void HostSets(int paramIdx, double value);
+  double Value(int paramIdx) const { return plug.GetParam(paramIdx)->Value(); }
+  std::string Display(int paramIdx) const { return plug.GetParam(paramIdx)->GetDisplay(true); }
+
+  // Events at unscaled panel positions, sent in screen pixels.
+  float Screen(float v) const { return v * ui->GetTotalScale(); }
+  void Press(float x, float y, const IMouseMod& m = Left()) { ui->OnMouseDown(Screen(x), Screen(y), m); }
+  void Release(float x, float y, const IMouseMod& m = Left()) { ui->OnMouseUp(Screen(x), Screen(y), m); }
+  // Moves a held button to (x, y), `dy` unscaled pixels down from where it was.
+  void Move(float x, float y, float dy, const IMouseMod& m = Left())
+  {
+    ui->OnMouseDrag(Screen(x), Screen(y), 0.0f, Screen(dy), m);
+  }
+  void Click(int idx, const IMouseMod& m = Left());
+  // Press, release, then the second press as a double-click and its release.
+  void DoubleClick(int idx, const IMouseMod& m = Left());
+  // From the middle of the control, `dy` unscaled pixels (negative is up) in moves of at most
+  // 5 pixels, all in one press.
+  void DragBy(int idx, float dy, const IMouseMod& m = Left());
+  void Wheel(int idx, float d);
+
+  TestHost host;
+  Corvale plug{iplug::InstanceInfo{}};
+  RecordingWindow window;
+  IGraphics* ui = nullptr;
+};
+
+} // namespace editortest
