@@ -4,6 +4,7 @@
 // screen pixels, as a window would.
 #pragma once
 
+#include "MouseDriver.h"
 #include "TestHost.h"
 #include "plugin/Corvale.h"
 #include "platform/graphics/IBKnobControl.h"
@@ -82,23 +83,11 @@ struct RecordingHostView : IHostViewContainer
   std::vector<std::pair<int, int>> viewSizes;
 };
 
-inline IMouseMod Left(bool shift = false)
-{
-  IMouseMod m;
-  m.L = true;
-  m.S = shift;
-  return m;
-}
-
-inline IMouseMod Right()
-{
-  IMouseMod m;
-  m.R = true;
-  return m;
-}
+using testsupport::Left;
+using testsupport::Right;
 
 // A Corvale as a host holds it: connected, initialised, its editor open on a 96 dpi screen.
-class CorvaleEditor : public ::testing::Test
+class CorvaleEditor : public ::testing::Test, protected testsupport::MouseDriver
 {
 protected:
   CorvaleEditor();
@@ -116,22 +105,11 @@ protected:
   double Value(int paramIdx) const { return plug.GetParam(paramIdx)->Value(); }
   std::string Display(int paramIdx) const { return plug.GetParam(paramIdx)->GetDisplay(true); }
 
-  // Events at unscaled panel positions, sent in screen pixels.
-  float Screen(float v) const { return v * ui->GetTotalScale(); }
-  void Press(float x, float y, const IMouseMod& m = Left()) { ui->OnMouseDown(Screen(x), Screen(y), m); }
-  void Release(float x, float y, const IMouseMod& m = Left()) { ui->OnMouseUp(Screen(x), Screen(y), m); }
-  // Moves a held button to (x, y), `dy` unscaled pixels down from where it was.
-  void Move(float x, float y, float dy, const IMouseMod& m = Left())
-  {
-    ui->OnMouseDrag(Screen(x), Screen(y), 0.0f, Screen(dy), m);
-  }
-  void Click(int idx, const IMouseMod& m = Left());
-  // Press, release, then the second press as a double-click and its release.
-  void DoubleClick(int idx, const IMouseMod& m = Left());
-  // From the middle of the control, `dy` unscaled pixels (negative is up) in moves of at most
-  // 5 pixels, all in one press.
-  void DragBy(int idx, float dy, const IMouseMod& m = Left());
-  void Wheel(int idx, float d);
+  // The mouse aimed at a control by its place in the list.
+  void Click(int idx, const IMouseMod& m = Left()) { MouseDriver::Click(Ctl(idx), m); }
+  void DoubleClick(int idx, const IMouseMod& m = Left()) { MouseDriver::DoubleClick(Ctl(idx), m); }
+  void DragBy(int idx, float dy, const IMouseMod& m = Left()) { MouseDriver::DragBy(Ctl(idx), dy, m); }
+  void Wheel(int idx, float d) { MouseDriver::Wheel(Ctl(idx), d); }
 
   TestHost host;
   Corvale plug{iplug::InstanceInfo{}};

@@ -197,44 +197,6 @@ void EditorTest::Open(double dpi)
   ui->SetWindow(&window);
 }
 
-void EditorTest::Click(IControl* c, const IMouseMod& m)
-{
-  const IRECT& r = c->GetRECT();
-  Press(r.MW(), r.MH(), m);
-  Release(r.MW(), r.MH(), m);
-}
-
-void EditorTest::DoubleClick(IControl* c, const IMouseMod& m)
-{
-  const IRECT& r = c->GetRECT();
-  Press(r.MW(), r.MH(), m);
-  Release(r.MW(), r.MH(), m);
-  ui->OnMouseDblClick(Screen(r.MW()), Screen(r.MH()), m);
-  Release(r.MW(), r.MH(), m);
-}
-
-void EditorTest::DragBy(IControl* c, float dy, const IMouseMod& m)
-{
-  const IRECT& r = c->GetRECT();
-  const float x = r.MW();
-  float y = r.MH();
-  Press(x, y, m);
-  for (float left = dy; left != 0.0f;)
-  {
-    const float step = left > 5.0f ? 5.0f : (left < -5.0f ? -5.0f : left);
-    y += step;
-    left -= step;
-    ui->OnMouseDrag(Screen(x), Screen(y), 0.0f, Screen(step), m);
-  }
-  Release(x, y, m);
-}
-
-void EditorTest::Wheel(IControl* c, float d, const IMouseMod& m)
-{
-  const IRECT& r = c->GetRECT();
-  ui->OnMouseWheel(Screen(r.MW()), Screen(r.MH()), m, d);
-}
-
 int EditorTest::FrameShown(IControl* c)
 {
   ui->Tick();

@@ -4,6 +4,7 @@
 // the real one.
 #pragma once
 
+#include "MouseDriver.h"
 #include "platform/IPlugAPIBase.h"
 #include "platform/graphics/IBKnobControl.h"
 #include "platform/graphics/IBSwitchControl.h"
@@ -150,22 +151,13 @@ uint32_t PixelAt(cairo_surface_t* surface, int x, int y);
 // True when both image surfaces hold the same pixels.
 bool SamePixels(cairo_surface_t* a, cairo_surface_t* b);
 
-inline IMouseMod Left()
-{
-  IMouseMod m;
-  m.L = true;
-  return m;
-}
-inline IMouseMod Right()
-{
-  IMouseMod m;
-  m.R = true;
-  return m;
-}
+using testsupport::Left;
+using testsupport::Right;
 
-class EditorTest : public ::testing::Test
+class EditorTest : public ::testing::Test, protected testsupport::MouseDriver
 {
 protected:
+  EditorTest() : MouseDriver(ui) {}
   void SetUp() override { Open(); }
 
   void Open(double dpi = 96.0);
@@ -174,16 +166,6 @@ protected:
   IControl* Ctl(int idx) const { return ui->GetControl(idx); }
   CountedKnob* Knob(int idx) const { return static_cast<CountedKnob*>(ui->GetControl(idx)); }
   CountedSwitch* Switch(int idx) const { return static_cast<CountedSwitch*>(ui->GetControl(idx)); }
-
-  // Events at unscaled panel positions, sent in screen pixels.
-  float Screen(float v) const { return v * ui->GetTotalScale(); }
-  void Press(float x, float y, const IMouseMod& m = Left()) { ui->OnMouseDown(Screen(x), Screen(y), m); }
-  void Release(float x, float y, const IMouseMod& m = Left()) { ui->OnMouseUp(Screen(x), Screen(y), m); }
-  void Click(IControl* c, const IMouseMod& m = Left());
-  void DoubleClick(IControl* c, const IMouseMod& m = Left());
-  // Press in the middle, move by dy unscaled pixels in steps of at most 5, release.
-  void DragBy(IControl* c, float dy, const IMouseMod& m = Left());
-  void Wheel(IControl* c, float d, const IMouseMod& m = IMouseMod());
 
   // Which frame the panel's pixels show in the middle of a control, from its colour code.
   int FrameShown(IControl* c);
