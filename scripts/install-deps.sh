@@ -1,16 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the tools need. Quiet when they are
+# Installs the Debian 12 packages the build, the tests and the tools need, as listed in
+# scripts/packages/*.list (one package per word, '#' starts a comment). Quiet when they are
 # already there.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
-packages=(
-  cmake g++ make pkg-config
-  libsndfile1-dev sndfile-programs libcli11-dev
-  libgtest-dev libbenchmark-dev
-  # the editor's font (embedded), PNG reading for its tests, and what the art generator draws with
-  fonts-roboto-unhinted libpng-dev libcairo2-dev libfreetype-dev libimagequant-dev
-  python3
-)
+mapfile -t packages < <(sed 's/#.*//' "$here"/packages/*.list | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do
