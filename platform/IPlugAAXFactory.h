@@ -1,0 +1,19 @@
+// The two factories a module registers for its effect: the instance (factory 0) and its editor
+// view (factory 1). The plug-in defines MakePlug; the framework calls it one instance at a time.
+#pragma once
+
+#include "IPlugAAX.h"
+#include "aax/AAX_IEffectGUI.h"
+#include "aax/AAX_IEffectParameters.h"
+
+namespace iplug {
+
+// Defined by the plug-in: a new instance of its class, or null.
+IPlugAAX* MakePlug(const InstanceInfo& info);
+
+// Factory 0: constructs the plug-in under a process-wide lock; null when it yields nothing.
+AAX_IEffectParameters* CreateEffectParameters();
+// Factory 1: a view not yet tied to an instance.
+AAX_IEffectGUI* CreateEffectGUI();
+
+} // namespace iplug

@@ -1,0 +1,75 @@
+// Host parameter updates stamped with the state number the host's change count reached with
+// them, waiting for the processing call whose context carries that number. One thread (the
+// host's update thread) adds, one (the processing thread) takes: fixed storage, no locks.
+//
+// A processing call takes the oldest records whose number is not later than its own, at most
+// `max` of them, uses them in place and then releases them; released slots are free for new
+// records. State numbers wrap around, so "later" is decided on the wrapped 32-bit difference.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace iplug {
+
+struct AAXQueuedUpdate
+{
+  int32_t stateNum = 0;
+  int32_t paramIdx = -1; // -1: the master bypass
+  double normalizedValue = 0.0;
+};
+
+// True when state number `a` comes after `b`, across the wrap from 2^31 - 1 to -2^31.
+constexpr bool AAXStateNumIsLater(int32_t a, int32_t b)
+{
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) > 0;
+}
+
+template <size_t Capacity>
+class IPlugAAXUpdateQueue
+{
+  static_assert((Capacity & (Capacity - 1)) == 0, "capacity must be a power of two");
+
+public:
+  // False, and the record dropped, when every slot is taken.
+  bool Push(const AAXQueuedUpdate& update)
+  {
+    const size_t write = mWrite.load(std::memory_order_relaxed);
+    if (write - mRead.load(std::memory_order_acquire) == Capacity)
+      return false;
+    mRecords[write & (Capacity - 1)] = update;
+    mWrite.store(write + 1, std::memory_order_release);
+    return true;
+  }
+
+  // Points `taken` at up to `max` of the oldest records not later than `stateNum`; they stay
+  // valid until Release.
+  int Take(int32_t stateNum, const AAXQueuedUpdate** taken, int max) const
+  {
+    const size_t read = mRead.load(std::memory_order_relaxed);
+    const size_t available = mWrite.load(std::memory_order_acquire) - read;
+    int n = 0;
+    while (n < max && static_cast<size_t>(n) < available)
+    {
+      const AAXQueuedUpdate& record = mRecords[(read + static_cast<size_t>(n)) & (Capacity - 1)];
+      if (AAXStateNumIsLater(record.stateNum, stateNum))
+        break;
+      taken[n++] = &record;
+    }
+    return n;
+  }
+
+  // Frees the `n` records the last Take handed out.
+  void Release(int n) { mRead.store(mRead.load(std::memory_order_relaxed) + static_cast<size_t>(n), std::memory_order_release); }
+
+  size_t Pending() const { return mWrite.load(std::memory_order_acquire) - mRead.load(std::memory_order_acquire); }
+
+private:
+  std::array<AAXQueuedUpdate, Capacity> mRecords{};
+  std::atomic<size_t> mWrite{0};
+  std::atomic<size_t> mRead{0};
+};
+
+} // namespace iplug
