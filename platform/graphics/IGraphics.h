@@ -172,6 +172,9 @@ public:
   // A menu of the parameter's display texts, or a text field for its value; the answer
   // becomes the parameter's value inside an editor gesture.
   void PromptUserInput(IControl& control);
+  // The answer to a prompt the window showed without waiting: the text becomes the value of
+  // the control's parameter, inside an editor gesture.
+  void AnswerPrompt(int controlIdx, const std::string& text);
   void SetWindow(IGraphicsWindow* window);
   IGraphicsWindow* GetWindow() const { return mWindow; }
   void SetHostViewContainer(IHostViewContainer* container) { mHostView = container; }

@@ -222,31 +222,49 @@ void IGraphics::PromptUserInput(IControl& control)
   if (!param || !mWindow)
     return;
 
-  double value = 0.0;
+  IPromptRequest request;
+  for (int i = 0; i < NControls(); ++i)
+    if (GetControl(i) == &control)
+      request.controlIdx = i;
   if (!param->GetDisplayTexts().empty())
   {
-    IPopupMenu menu;
     const std::string current = param->GetDisplay(true);
     for (const IParam::DisplayText& entry : param->GetDisplayTexts())
-      menu.items.push_back({entry.text, entry.text == current});
-    const int chosen = mWindow->PromptForMenu(menu, control.GetRECT());
-    if (chosen < 0 || chosen >= static_cast<int>(menu.items.size()))
-      return;
-    value = param->StringToValue(menu.items[static_cast<size_t>(chosen)].text);
+      request.menu.items.push_back({entry.text, entry.text == current});
+    request.bounds = control.GetRECT();
   }
   else
   {
-    IText style;
-    const IRECT field = control.GetRECT().GetCentredInside(40.0f, 16.0f);
-    std::string entered;
-    if (!mWindow->PromptForText(field, style, param->GetDisplay(false), entered))
-      return;
-    value = param->StringToValue(entered);
+    request.bounds = control.GetRECT().GetCentredInside(40.0f, 16.0f);
+    request.initial = param->GetDisplay(false);
   }
+  if (request.controlIdx >= 0 && mWindow->ShowPrompt(request))
+    return;
 
-  const int paramIdx = control.GetParamIdx();
+  std::string answer;
+  if (!request.menu.items.empty())
+  {
+    const int chosen = mWindow->PromptForMenu(request.menu, request.bounds);
+    if (chosen < 0 || chosen >= static_cast<int>(request.menu.items.size()))
+      return;
+    answer = request.menu.items[static_cast<size_t>(chosen)].text;
+  }
+  else if (!mWindow->PromptForText(request.bounds, request.style, request.initial, answer))
+    return;
+
+  if (request.controlIdx >= 0)
+    AnswerPrompt(request.controlIdx, answer);
+}
+
+void IGraphics::AnswerPrompt(int controlIdx, const std::string& text)
+{
+  IControl* control = GetControl(controlIdx);
+  const IParam* param = control ? control->GetParam() : nullptr;
+  if (!param)
+    return;
+  const int paramIdx = control->GetParamIdx();
   mDelegate.BeginInformHostOfParamChange(paramIdx);
-  control.SetValueFromUser(param->ToNormalized(value));
+  control->SetValueFromUser(param->ToNormalized(param->StringToValue(text)));
   mDelegate.EndInformHostOfParamChange(paramIdx);
 }
 

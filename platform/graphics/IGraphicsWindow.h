@@ -23,6 +23,18 @@ struct IPopupMenu
   std::vector<Item> items;
 };
 
+// A prompt shown without waiting for the answer: a menu, or a text field when the menu has
+// no items. `bounds` are unscaled panel pixels; `controlIdx` names the control the answer is
+// for when it comes back through IGraphics::AnswerPrompt.
+struct IPromptRequest
+{
+  int controlIdx = -1;
+  IPopupMenu menu;
+  IRECT bounds;
+  IText style;
+  std::string initial;
+};
+
 class IGraphicsWindow
 {
 public:
@@ -35,6 +47,12 @@ public:
   virtual void SetCursorHidden(bool /*hidden*/, float /*x*/, float /*y*/) {}
   // Something was drawn into the context's target surface; `regions` are in screen pixels.
   virtual void OnDrawn(const std::vector<IRECT>& /*regions*/) {}
+
+  // A window that runs inside someone else's event loop (a plug-in window in a host) cannot
+  // wait for the user within the call: it shows the prompt, answers true, and later passes
+  // the chosen or entered text to IGraphics::AnswerPrompt, or nothing on cancel. False
+  // leaves the prompt to the modal calls below.
+  virtual bool ShowPrompt(const IPromptRequest& /*request*/) { return false; }
 
   // Modal prompts. `bounds` are unscaled panel pixels (multiply by the context's total scale
   // for the screen). A menu answers the chosen item's index or -1 for cancel; a text prompt

@@ -1,0 +1,108 @@
+// The editor in a plug-in window, without the window toolkit: the user interface's own
+// Corvale instance as the editor's delegate, its gestures passed to the host as begin, value
+// and end edits, the host's values and restored state shown without echo, the remembered
+// size sent to the processing side, and the window's mouse, wheel, keys, idle ticks and
+// paints turned into calls on the graphics context and the prompt overlay.
+#pragma once
+
+#include "EditorHost.h"
+#include "PromptOverlay.h"
+#include "StateHex.h"
+
+#include "platform/aax/AAX_Host.h"
+#include "platform/graphics/IGraphics.h"
+#include "plugin/Corvale.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace corvale {
+
+class EditorBridge final : public iplug::igraphics::IGraphicsWindow, public AAX_IAutomationDelegate
+{
+public:
+  // Pointer buttons as the window reports them.
+  enum EButton
+  {
+    kButtonLeft = 1,
+    kButtonMiddle = 2,
+    kButtonRight = 3,
+  };
+  // A second press closer in time and place than this is a double-click.
+  static constexpr uint32_t kDoubleClickMs = 400;
+  static constexpr float kDoubleClickDistance = 4.0f;
+
+  // Opens the editor on a screen of the given factor (the host's scale, 1 when unknown).
+  EditorBridge(EditorHost& host, double screenFactor);
+  ~EditorBridge() override;
+  EditorBridge(const EditorBridge&) = delete;
+  EditorBridge& operator=(const EditorBridge&) = delete;
+
+  iplug::igraphics::IGraphics& Graphics() const { return *mGraphics; }
+  Corvale& Plugin() const { return *mPlug; }
+  const PromptOverlay& Prompt() const { return mPrompt; }
+
+  // ---- From the host
+  // A plain value of parameter `paramIdx`; indices past the plug-in's own (the host bypass)
+  // are not the editor's.
+  void ParameterChanged(int paramIdx, float plainValue);
+  // "chunk" (the state chunk in hex) and "editor" ("W H S") resize the editor as a restore
+  // does; other keys are not the editor's.
+  void StateChanged(const std::string& key, const std::string& value);
+  void ScreenFactorChanged(double factor);
+
+  // ---- From the window, positions in its pixels
+  // One tick of the redraw clock: draws what changed and asks the window to show it.
+  void Idle();
+  // Shows the panel (as last drawn) and any open prompt, into a context in window pixels.
+  void Paint(cairo_t* cr);
+  void MousePress(int button, float x, float y, const iplug::igraphics::IMouseMod& mod, uint32_t timeMs);
+  void MouseRelease(int button, float x, float y, const iplug::igraphics::IMouseMod& mod);
+  void MouseMove(float x, float y, const iplug::igraphics::IMouseMod& mod);
+  void MouseLeave();
+  void Wheel(float x, float y, float d, const iplug::igraphics::IMouseMod& mod);
+  // Keys and typed characters go to an open prompt; false when there is none to take them.
+  bool Key(PromptOverlay::EKey key);
+  bool Character(char c);
+
+  // ---- IGraphicsWindow
+  void SetWindowSize(int width, int height) override;
+  void SetCursor(iplug::igraphics::ECursor cursor) override;
+  void SetCursorHidden(bool hidden, float x, float y) override;
+  void OnDrawn(const std::vector<iplug::igraphics::IRECT>& regions) override;
+  bool ShowPrompt(const iplug::igraphics::IPromptRequest& request) override;
+
+  // ---- AAX_IAutomationDelegate: the instance's gestures on their way to the host
+  AAX_Result TouchParameter(const std::string& id) override;
+  AAX_Result ReleaseParameter(const std::string& id) override;
+  AAX_Result PostSetValueRequest(const std::string& id, double normalizedValue) override;
+
+private:
+  EditorSize CurrentSize() const;
+  // A restored size: applied as a restore applies it, and known to the processing side.
+  void ApplySize(const std::vector<uint8_t>& head);
+  // Repaints what an open prompt covers, before and after it changes.
+  template <typename F>
+  void ChangePrompt(F&& change);
+  void RepaintPanelRect(const iplug::igraphics::IRECT& r);
+  int ParamIndex(const std::string& id) const;
+
+  EditorHost& mHost;
+  std::unique_ptr<Corvale> mPlug;
+  iplug::igraphics::IGraphics* mGraphics = nullptr;
+  PromptOverlay mPrompt;
+  // What the processing side knows of the editor's size, so that only the editor's own
+  // changes are sent, never a restore back to where it came from.
+  EditorSize mSentSize;
+
+  int mButtonsHeld = 0;
+  float mLastX = 0.0f, mLastY = 0.0f;
+  bool mHaveLastPress = false;
+  uint32_t mLastPressMs = 0;
+  float mLastPressX = 0.0f, mLastPressY = 0.0f;
+};
+
+} // namespace corvale

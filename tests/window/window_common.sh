@@ -1,0 +1,71 @@
+# Shared by the window tests: a private X server, waiting for a program's printed lines, and
+# screenshots compared with the headless snapshot. Sourced; expects $WORK (a fresh folder)
+# and $CORVALE (the corvale command-line tool).
+
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Xvfb picks a free display itself and writes its number to the given descriptor, so tests
+# running side by side never meet.
+start_x() {
+  exec 9>"$WORK/display"
+  Xvfb -displayfd 9 -screen 0 1600x900x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  exec 9>&-
+  local i
+  for i in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  [ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
+}
+
+# wait_for FILE PATTERN: until a line matching the extended regex appears (or 10 s pass).
+wait_for() {
+  local i
+  for i in $(seq 200); do
+    grep -Eq "$2" "$1" && return 0
+    sleep 0.05
+  done
+  fail "no line matching '$2' in $1: $(tail -5 "$1")"
+}
+
+# window_size WINDOW: "W H".
+window_size() {
+  xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'
+}
+
+# wait_size WINDOW "W H": until the window has that size (or 10 s pass).
+wait_size() {
+  local i
+  for i in $(seq 200); do
+    [ "$(window_size "$1")" = "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "window is $(window_size "$1"), not $2"
+}
+
+# matches_snapshot WINDOW NAME [snapshot options...]: the window's pixels equal the headless
+# snapshot with the same settings. The value bubble fades out after a gesture, so this keeps
+# looking for a few seconds before it gives up.
+matches_snapshot() {
+  local window=$1 name=$2
+  shift 2
+  "$CORVALE" snapshot "$WORK/$name-expected.png" "$@" >/dev/null
+  local i diff=unknown
+  for i in $(seq 15); do
+    import -window "$window" "$WORK/$name.png" 2>/dev/null &&
+      diff=$(compare -metric AE "$WORK/$name.png" "$WORK/$name-expected.png" null: 2>&1 || true)
+    [ "$diff" = "0" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: the window differs from 'corvale snapshot $*' in $diff pixels (see $WORK/$name.png)"
+}
