@@ -1,0 +1,366 @@
+#include "ClapPlugin.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <stdexcept>
+
+namespace claphost {
+
+namespace {
+
+// Parameter changes handed to the plug-in as an input event list.
+class InputEvents
+{
+public:
+  explicit InputEvents(const ParamValues& values)
+  {
+    for (const auto& [id, value] : values)
+    {
+      clap_event_param_value_t event{};
+      event.header = {sizeof(clap_event_param_value_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+      event.param_id = id;
+      event.note_id = -1;
+      event.port_index = -1;
+      event.channel = -1;
+      event.key = -1;
+      event.value = value;
+      mEvents.push_back(event);
+    }
+    mList = {this, &Size, &Get};
+  }
+  const clap_input_events_t* List() const { return &mList; }
+
+private:
+  static uint32_t Size(const clap_input_events_t* list)
+  {
+    return static_cast<uint32_t>(static_cast<const InputEvents*>(list->ctx)->mEvents.size());
+  }
+  static const clap_event_header_t* Get(const clap_input_events_t* list, uint32_t index)
+  {
+    const auto& events = static_cast<const InputEvents*>(list->ctx)->mEvents;
+    return index < events.size() ? &events[index].header : nullptr;
+  }
+  std::vector<clap_event_param_value_t> mEvents;
+  clap_input_events_t mList{};
+};
+
+// What the plug-in sends back (parameter echoes, gestures) is accepted and dropped.
+bool Discard(const clap_output_events_t*, const clap_event_header_t*)
+{
+  return true;
+}
+const clap_output_events_t kDiscardEvents = {nullptr, &Discard};
+
+struct ByteSink
+{
+  std::vector<uint8_t> bytes;
+};
+
+int64_t WriteBytes(const clap_ostream_t* stream, const void* buffer, uint64_t size)
+{
+  auto* sink = static_cast<ByteSink*>(stream->ctx);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  sink->bytes.insert(sink->bytes.end(), bytes, bytes + size);
+  return static_cast<int64_t>(size);
+}
+
+struct ByteSource
+{
+  const std::vector<uint8_t>* bytes;
+  size_t position;
+  size_t readSize;
+};
+
+int64_t ReadBytes(const clap_istream_t* stream, void* buffer, uint64_t size)
+{
+  auto* source = static_cast<ByteSource*>(stream->ctx);
+  const size_t n = std::min({static_cast<size_t>(size), source->readSize, source->bytes->size() - source->position});
+  std::memcpy(buffer, source->bytes->data() + source->position, n);
+  source->position += n;
+  return static_cast<int64_t>(n);
+}
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b)
+{
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+
+} // namespace
+
+const void* ClapPlugin::HostExtension(const clap_host_t*, const char* id)
+{
+  static const clap_host_latency_t latency = {[](const clap_host_t* h) { ++Self(h)->mLatencyChanges; }};
+  static const clap_host_params_t params = {
+    [](const clap_host_t*, clap_param_rescan_flags) {},
+    [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
+    [](const clap_host_t* h) { Self(h)->mCallbackPending = true; },
+  };
+  static const clap_host_state_t state = {[](const clap_host_t*) {}};
+  static const clap_host_thread_check_t threadCheck = {
+    [](const clap_host_t* h) { return !Self(h)->mInProcess; },
+    [](const clap_host_t* h) { return Self(h)->mInProcess; },
+  };
+  if (std::strcmp(id, CLAP_EXT_LATENCY) == 0)
+    return &latency;
+  if (std::strcmp(id, CLAP_EXT_PARAMS) == 0)
+    return &params;
+  if (std::strcmp(id, CLAP_EXT_STATE) == 0)
+    return &state;
+  if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0)
+    return &threadCheck;
+  return nullptr;
+}
+
+ClapPlugin::ClapPlugin(const std::string& path, const std::string& pluginId)
+{
+  mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!mLibrary)
+    throw std::runtime_error(path + ": " + dlerror());
+  mEntry = static_cast<const clap_plugin_entry_t*>(dlsym(mLibrary, "clap_entry"));
+  if (!mEntry || !mEntry->init(path.c_str()))
+  {
+    dlclose(mLibrary);
+    throw std::runtime_error(path + ": no CLAP entry, or its init failed");
+  }
+  mFactory = static_cast<const clap_plugin_factory_t*>(mEntry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+  const std::vector<std::string> ids = mFactory ? FactoryIds() : std::vector<std::string>{};
+  const std::string id = pluginId.empty() && !ids.empty() ? ids.front() : pluginId;
+  if (std::find(ids.begin(), ids.end(), id) == ids.end())
+  {
+    mEntry->deinit();
+    dlclose(mLibrary);
+    throw std::runtime_error(path + ": the factory has no plug-in '" + id + "'");
+  }
+
+  mHost.clap_version = CLAP_VERSION;
+  mHost.host_data = this;
+  mHost.name = "corvale_claphost";
+  mHost.vendor = "Velt Mark";
+  mHost.url = "";
+  mHost.version = "1";
+  mHost.get_extension = &HostExtension;
+  mHost.request_restart = [](const clap_host_t* h) {
+    ++Self(h)->mRestartRequests;
+    Self(h)->mRestartPending = true;
+  };
+  mHost.request_process = [](const clap_host_t*) {};
+  mHost.request_callback = [](const clap_host_t* h) { Self(h)->mCallbackPending = true; };
+
+  mPlugin = mFactory->create_plugin(mFactory, &mHost, id.c_str());
+  if (!mPlugin || !mPlugin->init(mPlugin))
+  {
+    if (mPlugin)
+      mPlugin->destroy(mPlugin);
+    mEntry->deinit();
+    dlclose(mLibrary);
+    throw std::runtime_error(path + ": plug-in '" + id + "' could not be created");
+  }
+}
+
+ClapPlugin::~ClapPlugin()
+{
+  Deactivate();
+  mPlugin->destroy(mPlugin);
+  mEntry->deinit();
+  // The module stays loaded, as in hosts that keep plug-in libraries resident: what its static
+  // initialisers allocated is then still reachable rather than reported as leaked on unload.
+}
+
+std::vector<std::string> ClapPlugin::FactoryIds() const
+{
+  std::vector<std::string> ids;
+  for (uint32_t i = 0, n = mFactory->get_plugin_count(mFactory); i < n; ++i)
+    if (const clap_plugin_descriptor_t* descriptor = mFactory->get_plugin_descriptor(mFactory, i))
+      ids.emplace_back(descriptor->id);
+  return ids;
+}
+
+std::vector<ParamInfo> ClapPlugin::Params() const
+{
+  std::vector<ParamInfo> result;
+  const auto* params = PluginExtension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+  if (!params)
+    return result;
+  for (uint32_t i = 0, n = params->count(mPlugin); i < n; ++i)
+  {
+    clap_param_info_t info{};
+    if (params->get_info(mPlugin, i, &info))
+      result.push_back({info.id, info.name, info.min_value, info.max_value, info.default_value, info.flags});
+  }
+  return result;
+}
+
+ParamInfo ClapPlugin::FindParam(const std::string& idOrName) const
+{
+  for (const ParamInfo& info : Params())
+    if (EqualsIgnoreCase(info.name, idOrName) || std::to_string(info.id) == idOrName)
+      return info;
+  throw std::invalid_argument("no parameter '" + idOrName + "'");
+}
+
+double ClapPlugin::Value(clap_id id) const
+{
+  double value = 0.0;
+  const auto* params = PluginExtension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+  if (!params || !params->get_value(mPlugin, id, &value))
+    throw std::runtime_error("no value for parameter " + std::to_string(id));
+  return value;
+}
+
+std::optional<std::string> ClapPlugin::ValueToText(clap_id id, double value) const
+{
+  char text[256] = {};
+  const auto* params = PluginExtension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+  if (!params || !params->value_to_text(mPlugin, id, value, text, sizeof text))
+    return std::nullopt;
+  return std::string(text);
+}
+
+std::optional<double> ClapPlugin::TextToValue(clap_id id, const std::string& text) const
+{
+  double value = 0.0;
+  const auto* params = PluginExtension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+  if (!params || !params->text_to_value(mPlugin, id, text.c_str(), &value))
+    return std::nullopt;
+  return value;
+}
+
+void ClapPlugin::Flush(const ParamValues& values)
+{
+  const auto* params = PluginExtension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+  if (!params)
+    throw std::runtime_error("the plug-in has no parameters to flush");
+  const InputEvents events(values);
+  params->flush(mPlugin, events.List(), &kDiscardEvents);
+}
+
+std::vector<uint8_t> ClapPlugin::SaveState() const
+{
+  const auto* state = PluginExtension<clap_plugin_state_t>(CLAP_EXT_STATE);
+  ByteSink sink;
+  const clap_ostream_t stream = {&sink, &WriteBytes};
+  if (!state || !state->save(mPlugin, &stream))
+    throw std::runtime_error("the plug-in did not save its state");
+  return sink.bytes;
+}
+
+bool ClapPlugin::LoadState(const std::vector<uint8_t>& bytes, size_t readSize)
+{
+  const auto* state = PluginExtension<clap_plugin_state_t>(CLAP_EXT_STATE);
+  ByteSource source{&bytes, 0, std::max<size_t>(readSize, 1)};
+  const clap_istream_t stream = {&source, &ReadBytes};
+  return state && state->load(mPlugin, &stream);
+}
+
+uint32_t ClapPlugin::Latency() const
+{
+  const auto* latency = PluginExtension<clap_plugin_latency_t>(CLAP_EXT_LATENCY);
+  return latency ? latency->get(mPlugin) : 0;
+}
+
+std::vector<uint32_t> ClapPlugin::AudioPorts(bool input) const
+{
+  std::vector<uint32_t> channels;
+  const auto* ports = PluginExtension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+  if (!ports)
+    return channels;
+  for (uint32_t i = 0, n = ports->count(mPlugin, input); i < n; ++i)
+  {
+    clap_audio_port_info_t info{};
+    if (ports->get(mPlugin, i, input, &info))
+      channels.push_back(info.channel_count);
+  }
+  return channels;
+}
+
+int ClapPlugin::AudioChannels(bool input) const
+{
+  int total = 0;
+  for (uint32_t channels : AudioPorts(input))
+    total += static_cast<int>(channels);
+  return total;
+}
+
+void ClapPlugin::Activate(double sampleRate, uint32_t maxBlock)
+{
+  if (mActive)
+    return;
+  if (!mPlugin->activate(mPlugin, sampleRate, 1, maxBlock))
+    throw std::runtime_error("the plug-in refused to activate");
+  mActive = true;
+  mSampleRate = sampleRate;
+  mMaxBlock = maxBlock;
+}
+
+void ClapPlugin::Deactivate()
+{
+  if (mProcessing)
+    mPlugin->stop_processing(mPlugin);
+  mProcessing = false;
+  if (mActive)
+    mPlugin->deactivate(mPlugin);
+  mActive = false;
+}
+
+void ClapPlugin::Process(const float* const* inputs, float* const* outputs, uint32_t frames, const ParamValues& changes)
+{
+  if (!mActive || frames > mMaxBlock)
+    throw std::logic_error("process on an inactive plug-in or with a block over the maximum");
+  if (!mProcessing)
+  {
+    if (!mPlugin->start_processing(mPlugin))
+      throw std::runtime_error("the plug-in refused to start processing");
+    mProcessing = true;
+  }
+  // One buffer description per port, each pointing at its share of the flat channel lists.
+  const std::vector<uint32_t> inPorts = AudioPorts(true), outPorts = AudioPorts(false);
+  std::vector<clap_audio_buffer_t> inBuffers(inPorts.size()), outBuffers(outPorts.size());
+  size_t channel = 0;
+  for (size_t p = 0; p < inPorts.size(); channel += inPorts[p], ++p)
+    inBuffers[p] = {const_cast<float**>(inputs + channel), nullptr, inPorts[p], 0, 0};
+  channel = 0;
+  for (size_t p = 0; p < outPorts.size(); channel += outPorts[p], ++p)
+    outBuffers[p] = {const_cast<float**>(outputs + channel), nullptr, outPorts[p], 0, 0};
+
+  const InputEvents events(changes);
+  clap_process_t process{};
+  process.steady_time = mSteadyTime;
+  process.frames_count = frames;
+  process.audio_inputs = inBuffers.data();
+  process.audio_outputs = outBuffers.data();
+  process.audio_inputs_count = static_cast<uint32_t>(inBuffers.size());
+  process.audio_outputs_count = static_cast<uint32_t>(outBuffers.size());
+  process.in_events = events.List();
+  process.out_events = &kDiscardEvents;
+  mInProcess = true;
+  const clap_process_status status = mPlugin->process(mPlugin, &process);
+  mInProcess = false;
+  mSteadyTime += frames;
+  if (status == CLAP_PROCESS_ERROR)
+    throw std::runtime_error("the plug-in's process failed");
+}
+
+void ClapPlugin::HandleRequests()
+{
+  if (mCallbackPending)
+  {
+    mCallbackPending = false;
+    mPlugin->on_main_thread(mPlugin);
+  }
+  if (mRestartPending && mActive)
+  {
+    mRestartPending = false;
+    const double rate = mSampleRate;
+    const uint32_t maxBlock = mMaxBlock;
+    Deactivate();
+    Activate(rate, maxBlock);
+  }
+}
+
+} // namespace claphost

@@ -1,0 +1,52 @@
+// What both test hosts share around the plug-in: the input file read whole into one buffer per
+// channel, the output written as 32-bit float WAV, the block sizes a render cycles through, and
+// the clock the timing mode reads.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+struct PlanarAudio
+{
+  int rate = 0;
+  std::vector<std::vector<float>> channels;
+
+  int64_t Frames() const { return channels.empty() ? 0 : static_cast<int64_t>(channels[0].size()); }
+};
+
+// Throws std::runtime_error naming the file on failure.
+PlanarAudio ReadAudio(const std::string& path);
+// Always 32-bit float, whatever the input was: the format the comparisons read back bit for bit.
+void WriteFloatWav(const std::string& path, const PlanarAudio& audio);
+
+// "64" for fixed blocks, "64,17,300" for blocks that cycle through the list. Every size is
+// 1..65536; throws std::invalid_argument otherwise.
+class BlockPlan
+{
+public:
+  explicit BlockPlan(const std::string& text);
+
+  int Largest() const { return mLargest; }
+  // The size of block number `index`, before clipping to what is left of the input.
+  int Size(int64_t index) const { return mSizes[static_cast<size_t>(index % static_cast<int64_t>(mSizes.size()))]; }
+
+private:
+  std::vector<int> mSizes;
+  int mLargest = 0;
+};
+
+// Splits "name=value" at the first '='; throws std::invalid_argument without one.
+std::pair<std::string, std::string> SplitAssignment(const std::string& text);
+
+// Nanoseconds on a monotonic clock.
+inline int64_t NowNs()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    .count();
+}
+
+} // namespace testhost

@@ -1,0 +1,183 @@
+// Our LV2 and CLAP hosts render through the built plug-ins exactly what `corvale render` writes
+// with the same settings: the adapter adds nothing to the processing, and settings given before
+// activation hold from the first sample in every format. Hosts may cut the file into blocks of
+// any size; the tool renders in fixed blocks, and at fixed settings the processing does not
+// depend on the block size.
+
+#include "HostTestSupport.h"
+#include "plugin/Presets.h"
+
+#include <cstdio>
+
+using namespace clitest;
+using namespace hosttest;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kFrames = 6000;
+
+class HostRender : public CliTest
+{
+protected:
+  void SetUp() override
+  {
+    CliTest::SetUp();
+    UseOurLv2Bundles();
+  }
+
+  // A loud, busy float input (peaks near 0.9 drive the amplifier hard at high gain).
+  std::string Input(int channels)
+  {
+    Channels signal;
+    for (int c = 0; c < channels; ++c)
+      signal.push_back(TestSignal(kFrames, 0.004 + 0.0017 * c, 0.9, 11u + static_cast<unsigned>(c)));
+    const std::string path = Path("in" + std::to_string(channels) + ".wav");
+    WriteAudio(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, signal);
+    return path;
+  }
+
+  // `corvale render` in fixed blocks; its output keeps the float input's format.
+  std::string ToolRender(const std::string& in, const std::vector<std::string>& options, int block)
+  {
+    const std::string out = Path("tool.wav");
+    std::vector<std::string> args = {"render", in, out, "--quiet", "--block", std::to_string(block)};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = clitest::Run(CorvaleTool(), args, mDir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return out;
+  }
+
+  std::string Lv2Render(const std::string& uri, const std::string& in, const std::vector<std::string>& options,
+                        const std::string& blocks)
+  {
+    const std::string out = Path("lv2.wav");
+    std::vector<std::string> args = {uri, in, out, "--block", blocks};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = clitest::Run(Lv2Host(), args, mDir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return out;
+  }
+
+  std::string ClapRender(const PluginFiles& plugin, const std::string& in, const std::vector<std::string>& options,
+                         const std::string& blocks)
+  {
+    const std::string out = Path("clap.wav");
+    std::vector<std::string> args = {"--id", plugin.clapId, "render", plugin.clapFile, in, out, "--block", blocks};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = clitest::Run(ClapHost(), args, mDir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return out;
+  }
+};
+
+struct RenderCase
+{
+  const char* name;
+  int channels;
+  Settings settings;
+  int toolBlock;
+  const char* hostBlocks; // one size, or a list the hosts cycle through
+};
+
+class HostRenderCase : public HostRender, public ::testing::WithParamInterface<RenderCase>
+{
+};
+
+} // namespace
+
+TEST_P(HostRenderCase, Lv2AndClapEqualTheTool)
+{
+  const RenderCase& c = GetParam();
+  const PluginFiles plugin = Plugin(c.channels);
+  const std::string in = Input(c.channels);
+  const std::string tool = ToolRender(in, CliOptions(c.settings), c.toolBlock);
+  EXPECT_TRUE(SameRender(tool, Lv2Render(plugin.lv2Uri, in, Lv2Options(c.settings), c.hostBlocks))) << "LV2";
+  EXPECT_TRUE(SameRender(tool, ClapRender(plugin, in, ClapOptions(c.settings), c.hostBlocks))) << "CLAP";
+}
+
+using corvale::kFilterBypass, corvale::kGain, corvale::kHpf, corvale::kLpf, corvale::kMicPre, corvale::kOutput,
+  corvale::kOversampling, corvale::kPhase, corvale::kPreampBypass;
+
+INSTANTIATE_TEST_SUITE_P(
+  Settings, HostRenderCase,
+  ::testing::Values(
+    RenderCase{"StereoDefaults", 2, {}, 512, "512"},
+    RenderCase{"StereoWorstCase", 2, WorstCase(), 64, "64"},
+    RenderCase{"StereoWorstCaseHotInVaryingBlocks", 2,
+               [] {
+                 Settings s = WorstCase();
+                 s.push_back({kGain, 12});
+                 return s;
+               }(),
+               256, "1,300,17,4096,64"},
+    RenderCase{"StereoLinePolarityAndTrim", 2, {{kPhase, 1}, {kGain, 10}, {kOutput, -3.5}}, 17, "17"},
+    RenderCase{"StereoAmplifierOutFiltersIn", 2,
+               {{kPreampBypass, 0}, {kFilterBypass, 1}, {kHpf, 4}, {kLpf, 4}, {kOutput, -24}}, 4096, "4096"},
+    RenderCase{"MonoDefaults", 1, {}, 256, "256"},
+    RenderCase{"MonoWorstCase", 1, WorstCase(), 100, "100"},
+    RenderCase{"MonoWorstCaseVaryingBlocks", 1, WorstCase(), 64, "13,64,1000"},
+    RenderCase{"MonoLinePolarityAndTrim", 1, {{kPhase, 1}, {kMicPre, 0}, {kOutput, 6.25}}, 1, "1"},
+    RenderCase{"MonoOversampledFiltersOut", 1, {{kOversampling, 1}, {kGain, 9}, {kHpf, 3}}, 33, "33"}),
+  [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+// A saved state restored before activation holds from the first sample, as the tool's --state
+// does: LV2 through the state interface (the chunk as hex), CLAP through its state stream.
+TEST_F(HostRender, StateRestoredBeforeActivationMatchesTheTool)
+{
+  for (int channels : {1, 2})
+  {
+    SCOPED_TRACE(channels);
+    const PluginFiles plugin = Plugin(channels);
+    const std::string in = Input(channels);
+    ParamValues values = kDefaultValues;
+    for (const Setting& setting : WorstCase())
+      values[setting.param] = setting.value;
+    values[kOutput] = -7.5;
+    const std::string chunk = StateChunk(values, 700, 400, 1.25f);
+    WriteText(Path("chunk.bin"), chunk);
+    std::string hex;
+    for (unsigned char byte : chunk)
+    {
+      char digits[3];
+      std::snprintf(digits, sizeof digits, "%02x", byte);
+      hex += digits;
+    }
+    const std::string tool = ToolRender(in, {"--state", "chunk.bin"}, 64);
+    EXPECT_TRUE(SameRender(tool, Lv2Render(plugin.lv2Uri, in, {"--state-hex", hex}, "64"))) << "LV2";
+
+    // The CLAP state of the same settings, saved by the host's state command.
+    const std::vector<std::string> save = [&] {
+      std::vector<std::string> args = {"--id", plugin.clapId, "state", plugin.clapFile, Path("clap.state")};
+      for (const std::string& option : ClapOptions(WorstCase()))
+        args.push_back(option);
+      args.insert(args.end(), {"--set", std::to_string(static_cast<int>(kOutput)) + "=-7.5"});
+      return args;
+    }();
+    const RunResult saved = clitest::Run(ClapHost(), save, mDir);
+    ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+    EXPECT_TRUE(SameRender(tool, ClapRender(plugin, in, {"--state", Path("clap.state")}, "64"))) << "CLAP";
+  }
+}
+
+// Every factory preset, loaded by URI from the bundle, renders as its row of the preset table
+// given to the tool: the bundle's presets are the source's table.
+TEST_F(HostRender, Lv2PresetsRenderAsThePresetTable)
+{
+  for (int channels : {1, 2})
+  {
+    const PluginFiles plugin = Plugin(channels);
+    const std::string in = Input(channels);
+    for (int p = 0; p < corvale::kNumPresets; ++p)
+    {
+      SCOPED_TRACE(std::string(corvale::kPresets[p].name) + ", " + std::to_string(channels) + " channel(s)");
+      Settings settings;
+      for (int i = 0; i < corvale::kNumParams; ++i)
+        settings.push_back({static_cast<corvale::EParams>(i), corvale::kPresets[p].values[i]});
+      char uri[128];
+      std::snprintf(uri, sizeof uri, "%s#preset%03d", plugin.lv2Uri, p + 1);
+      const std::string tool = ToolRender(in, CliOptions(settings), 128);
+      EXPECT_TRUE(SameRender(tool, Lv2Render(plugin.lv2Uri, in, {"--preset", uri}, "128")));
+    }
+  }
+}
