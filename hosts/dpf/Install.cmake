@@ -9,7 +9,10 @@
 option(CORVALE_INSTALL_USER "Install into the user's own plug-in folders unless a prefix is given" ON)
 
 # CMake says whether the prefix is its default only on the first configure; keep the answer.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+# A build folder first configured before this file existed never heard it: there, CMake's
+# own default on Linux stands for it.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT OR
+   (NOT DEFINED CACHE{CORVALE_DEFAULT_INSTALL_PREFIX} AND CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"))
   set(CORVALE_DEFAULT_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" CACHE INTERNAL "")
 endif()
 set(corvale_user_layout OFF)
