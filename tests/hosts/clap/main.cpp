@@ -158,19 +158,9 @@ int Render(const Options& options)
   testhost::PlanarAudio out;
   out.rate = in.rate;
   out.channels.assign(static_cast<size_t>(plugin.AudioChannels(false)), std::vector<float>(static_cast<size_t>(in.Frames())));
-  std::vector<const float*> inputs(in.channels.size());
-  std::vector<float*> outputs(out.channels.size());
-  int64_t block = 0;
-  for (int64_t done = 0; done < in.Frames(); ++block)
-  {
-    const int frames = static_cast<int>(std::min<int64_t>(plan.Size(block), in.Frames() - done));
-    for (size_t c = 0; c < inputs.size(); ++c)
-      inputs[c] = in.channels[c].data() + done;
-    for (size_t c = 0; c < outputs.size(); ++c)
-      outputs[c] = out.channels[c].data() + done;
-    plugin.Process(inputs.data(), outputs.data(), static_cast<uint32_t>(frames));
-    done += frames;
-  }
+  testhost::RenderInBlocks(in, out, plan, [&](const float* const* inputs, float* const* outputs, int frames, int64_t) {
+    plugin.Process(inputs, outputs, static_cast<uint32_t>(frames));
+  });
   plugin.Deactivate();
   testhost::WriteFloatWav(options.output, out);
   std::printf("latency %u\n", plugin.Latency());

@@ -39,6 +39,27 @@ private:
   int mLargest = 0;
 };
 
+// Runs the whole of `in` through `process(inputs, outputs, frames, blockIndex)` in the plan's
+// blocks, writing into `out`, whose channels must already hold as many frames as `in`.
+template <typename Process>
+void RenderInBlocks(const PlanarAudio& in, PlanarAudio& out, const BlockPlan& plan, Process&& process)
+{
+  std::vector<const float*> inputs(in.channels.size());
+  std::vector<float*> outputs(out.channels.size());
+  int64_t block = 0;
+  for (int64_t done = 0; done < in.Frames(); ++block)
+  {
+    const int64_t left = in.Frames() - done;
+    const int frames = static_cast<int>(plan.Size(block) < left ? plan.Size(block) : left);
+    for (size_t c = 0; c < inputs.size(); ++c)
+      inputs[c] = in.channels[c].data() + done;
+    for (size_t c = 0; c < outputs.size(); ++c)
+      outputs[c] = out.channels[c].data() + done;
+    process(inputs.data(), outputs.data(), frames, block);
+    done += frames;
+  }
+}
+
 // Splits "name=value" at the first '='; throws std::invalid_argument without one.
 std::pair<std::string, std::string> SplitAssignment(const std::string& text);
 

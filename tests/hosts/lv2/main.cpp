@@ -54,21 +54,11 @@ PlanarAudio Noise(int channels, int rate, double seconds)
 // report goes to `latency`.
 void Render(lv2host::Lv2Plugin& plugin, const PlanarAudio& in, PlanarAudio& out, const BlockPlan& plan, int* latency)
 {
-  std::vector<const float*> inputs(in.channels.size());
-  std::vector<float*> outputs(out.channels.size());
-  int64_t block = 0;
-  for (int64_t done = 0; done < in.Frames(); ++block)
-  {
-    const int frames = static_cast<int>(std::min<int64_t>(plan.Size(block), in.Frames() - done));
-    for (size_t c = 0; c < inputs.size(); ++c)
-      inputs[c] = in.channels[c].data() + done;
-    for (size_t c = 0; c < outputs.size(); ++c)
-      outputs[c] = out.channels[c].data() + done;
-    plugin.Run(inputs.data(), outputs.data(), frames);
+  testhost::RenderInBlocks(in, out, plan, [&](const float* const* inputs, float* const* outputs, int frames, int64_t block) {
+    plugin.Run(inputs, outputs, frames);
     if (block == 0 && latency)
       *latency = plugin.Latency();
-    done += frames;
-  }
+  });
 }
 
 int Main(const Options& options)
