@@ -20,9 +20,9 @@ cp "$HERE/ardour/config.xml" "$WORK/config/ardour7/config"
 
 # ardour7-lua now and then dies on a corrupted heap in its teardown; the script's own line says
 # whether the session was written, and one fresh try is allowed.
-for attempt in 1 2; do
+for _ in 1 2; do
   rm -rf "$WORK/session"
-  CORVALE_SESSION_DIR=$WORK/session timeout -k 5 60 ardour7-lua "$HERE/ardour/make_session.lua" \
+  CORVALE_SESSION_DIR=$WORK/session timeout -k 5 30 ardour7-lua "$HERE/ardour/make_session.lua" \
     >"$WORK/session.log" 2>&1 || true
   grep -q '^session ' "$WORK/session.log" && break
 done
@@ -33,16 +33,17 @@ start_x
 "$ARDOUR" --no-splash --no-announcements "$SESSION" >"$WORK/ardour.log" 2>&1 &
 PIDS+=($!)
 
-# Ardour titles the plug-in window "<processor>: <plug-in> (by <maker>) [LV2]".
-W=
-for i in $(seq 600); do
-  W=$(xdotool search --onlyvisible --name '^Corvale: .*\[LV2\]$' 2>/dev/null | head -1) || true
-  [ -n "$W" ] && break
+# Ardour titles the plug-in window "<processor>: <plug-in> (by <maker>) [LV2]". It takes a few
+# seconds to come up here, several more on a loaded machine.
+deadline=$((SECONDS + 45))
+until W=$(xdotool search --onlyvisible --name '^Corvale: .*\[LV2\]$' 2>/dev/null | head -1) && [ -n "$W" ]; do
   kill -0 "${PIDS[-1]}" 2>/dev/null || fail "Ardour ended: $(tail -5 "$WORK/ardour.log")"
-  sleep 0.1
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    import -window root "$WORK/stuck.png" || true
+    fail "no plug-in window in Ardour (the screen is in $WORK/stuck.png): $(tail -5 "$WORK/ardour.log")"
+  fi
+  sleep 0.2
 done
-[ -n "$W" ] || { import -window root "$WORK/stuck.png" || true
-                 fail "no plug-in window in Ardour (screen in $WORK/stuck.png): $(tail -5 "$WORK/ardour.log")"; }
 
 # The editor is the innermost window of the panel's size; Ardour adds its toolbar above it and
 # must not stretch it.
