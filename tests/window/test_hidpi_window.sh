@@ -9,13 +9,7 @@ rm -rf "$WORK" && mkdir -p "$WORK"
 . "$(dirname "$0")/window_common.sh"
 start_x
 
-LOG=$WORK/host.log
-mkfifo "$WORK/commands"
-"$HOST" "$PLUGIN" com.veltmark.corvale 2 <"$WORK/commands" >"$LOG" 2>"$WORK/host.err" &
-PIDS+=($!)
-exec 7>"$WORK/commands"
-wait_for "$LOG" '^ready'
-W=$(xdotool search --name "Corvale CLAP host" | head -1)
+start_clap_host "$HOST" "$PLUGIN" 2
 wait_size "$W" "1150 666"
 matches_snapshot "$W" screen-factor-2 --screen-factor 2
 

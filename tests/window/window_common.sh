@@ -69,3 +69,15 @@ matches_snapshot() {
   done
   fail "$name: the window differs from 'corvale snapshot $*' in $diff pixels (see $WORK/$name.png)"
 }
+
+# start_clap_host HOST PLUGIN [CONTENT_SCALE]: our CLAP window host with the plug-in's editor
+# open, its commands on descriptor 7 and its printed lines in $LOG; sets W to its window.
+start_clap_host() {
+  LOG=$WORK/host.log
+  mkfifo "$WORK/commands"
+  "$1" "$2" com.veltmark.corvale ${3:+"$3"} <"$WORK/commands" >"$LOG" 2>"$WORK/host.err" &
+  PIDS+=($!)
+  exec 7>"$WORK/commands"
+  wait_for "$LOG" '^ready'
+  W=$(xdotool search --name "Corvale CLAP host" | head -1)
+}
