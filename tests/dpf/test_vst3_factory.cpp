@@ -1,12 +1,18 @@
-// The VST3 modules as a host first meets them: loaded, entered, and their factory listing the
-// processor and controller classes under our vendor and stable class identifiers.
+// The VST3 modules as a host first meets them: loaded, entered, their factory listing the
+// processor and controller classes under our vendor and stable class identifiers, and the
+// controller listing the parameters a host shows and automates.
+#include "travesty/edit_controller.h"
 #include "travesty/factory.h"
+
+#include "hosts/dpf/ParameterSymbols.h"
+#include "plugin/Corvale.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -40,23 +46,41 @@ uint32_t FourCharWord(const char* code)
          static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
 }
 
+// VST3 titles are UTF-16; ours are ASCII.
+std::string Narrow(const int16_t* text)
+{
+  std::string out;
+  for (; *text; ++text)
+    out += static_cast<char>(*text);
+  return out;
+}
+
+// Loads and enters a module and hands out its factory. The module stays loaded, as hosts keep
+// them: DPF's module keeps a few blocks from its static set-up that only unloading would orphan.
+v3_plugin_factory** EnterModule(const Vst3Case& vc)
+{
+  const std::string path = std::string(CORVALE_DPF_BIN_DIR) + "/" + vc.module;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module)
+  {
+    ADD_FAILURE() << dlerror();
+    return nullptr;
+  }
+  using Entry = bool (*)(void*);
+  using GetFactory = v3_plugin_factory** (*)();
+  const auto entry = reinterpret_cast<Entry>(dlsym(module, "ModuleEntry"));
+  const auto getFactory = reinterpret_cast<GetFactory>(dlsym(module, "GetPluginFactory"));
+  EXPECT_TRUE(entry && getFactory && dlsym(module, "ModuleExit"))
+    << "a Linux VST3 module exports ModuleEntry, ModuleExit, GetPluginFactory";
+  if (!entry || !getFactory || !entry(module))
+    return nullptr;
+  return getFactory();
+}
+
 TEST_P(Vst3Factory, ListsProcessorAndControllerClasses)
 {
   const Vst3Case& vc = GetParam();
-  const std::string path = std::string(CORVALE_DPF_BIN_DIR) + "/" + vc.module;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(module, nullptr) << dlerror();
-
-  using Entry = bool (*)(void*);
-  using Exit = bool (*)();
-  using GetFactory = v3_plugin_factory** (*)();
-  const auto entry = reinterpret_cast<Entry>(dlsym(module, "ModuleEntry"));
-  const auto exit = reinterpret_cast<Exit>(dlsym(module, "ModuleExit"));
-  const auto getFactory = reinterpret_cast<GetFactory>(dlsym(module, "GetPluginFactory"));
-  ASSERT_TRUE(entry && exit && getFactory) << "a Linux VST3 module exports ModuleEntry, ModuleExit, GetPluginFactory";
-  ASSERT_TRUE(entry(module));
-
-  v3_plugin_factory** factory = getFactory();
+  v3_plugin_factory** factory = EnterModule(vc);
   ASSERT_NE(factory, nullptr);
   v3_factory_info info{};
   ASSERT_EQ(v3_cpp_obj(factory)->get_factory_info(factory, &info), V3_OK);
@@ -76,9 +100,64 @@ TEST_P(Vst3Factory, ListsProcessorAndControllerClasses)
     EXPECT_EQ(word, FourCharWord(vc.uniqueID));
   }
   v3_cpp_obj_unref(factory);
-  EXPECT_TRUE(exit());
-  // The module stays loaded, as hosts keep them: DPF's module keeps a few blocks from its
-  // static set-up that only unloading would orphan.
+}
+
+// The controller, as a host's automation lanes see it: the nine parameters in their order with
+// their names, units, step counts and defaults, then the bypass; the enumerated ones showing
+// the plug-in's own display texts.
+TEST_P(Vst3Factory, ControllerListsTheParameters)
+{
+  v3_plugin_factory** factory = EnterModule(GetParam());
+  ASSERT_NE(factory, nullptr);
+  v3_class_info cls{};
+  ASSERT_EQ(v3_cpp_obj(factory)->get_class_info(factory, 1, &cls), V3_OK);
+  void* instance = nullptr;
+  ASSERT_EQ(v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_edit_controller_iid, &instance), V3_OK);
+  auto** controller = static_cast<v3_edit_controller**>(instance);
+  ASSERT_NE(controller, nullptr);
+  auto* cpp = reinterpret_cast<v3_edit_controller_cpp*>(*controller);
+  ASSERT_EQ(cpp->base.initialize(controller, nullptr), V3_OK);
+
+  const auto plug = std::make_unique<Corvale>(iplug::InstanceInfo{});
+  // DPF lists its own parameters first (block size, rate, latency, program), hidden from
+  // automation or marked as the program change; ours follow in their order.
+  const int32_t count = cpp->ctrl.get_parameter_count(controller);
+  ASSERT_GE(count, corvale::kDpfParamCount);
+  const int32_t first = count - corvale::kDpfParamCount;
+  for (int32_t j = 0; j < first; ++j)
+  {
+    v3_param_info own{};
+    ASSERT_EQ(cpp->ctrl.get_parameter_info(controller, j, &own), V3_OK);
+    EXPECT_NE(own.flags & (V3_PARAM_IS_HIDDEN | V3_PARAM_PROGRAM_CHANGE), 0) << Narrow(own.title);
+  }
+  for (int i = 0; i < corvale::kNumParams; ++i)
+  {
+    SCOPED_TRACE(i);
+    const iplug::IParam& param = *plug->GetParam(i);
+    v3_param_info pi{};
+    ASSERT_EQ(cpp->ctrl.get_parameter_info(controller, first + i, &pi), V3_OK);
+    EXPECT_EQ(Narrow(pi.title), param.GetName());
+    EXPECT_EQ(Narrow(pi.units), param.GetLabel());
+    const bool stepped = param.Type() == iplug::IParam::kTypeInt;
+    EXPECT_EQ(pi.step_count, stepped ? static_cast<int32_t>(param.GetMax() - param.GetMin()) : 0);
+    EXPECT_NEAR(pi.default_normalised_value, param.ToNormalized(param.GetDefault()), 1e-6);
+
+    // Every display text of an enumerated parameter is what the host shows at its value.
+    for (const iplug::IParam::DisplayText& text : param.GetDisplayTexts())
+    {
+      v3_str_128 shown{};
+      const double normalised = cpp->ctrl.plain_parameter_to_normalised(controller, pi.param_id, text.value);
+      ASSERT_EQ(cpp->ctrl.get_parameter_string_for_value(controller, pi.param_id, normalised, shown), V3_OK);
+      EXPECT_EQ(Narrow(shown), text.text);
+    }
+  }
+  v3_param_info bypass{};
+  ASSERT_EQ(cpp->ctrl.get_parameter_info(controller, first + corvale::kHostBypassIndex, &bypass), V3_OK);
+  EXPECT_NE(bypass.flags & V3_PARAM_IS_BYPASS, 0);
+
+  EXPECT_EQ(cpp->base.terminate(controller), V3_OK);
+  v3_cpp_obj_unref(controller);
+  v3_cpp_obj_unref(factory);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Vst3Factory, ::testing::ValuesIn(kVst3Cases),
