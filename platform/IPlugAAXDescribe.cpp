@@ -1,5 +1,6 @@
 #include "IPlugAAXDescribe.h"
 
+#include "IOLayouts.h"
 #include "aax/AAX_CHostServices.h"
 #include "aax/AAX_CheckedResult.h"
 #include "aax/AAX_StemFormats.h"
@@ -20,17 +21,6 @@ AAXSetupInfo::AAXSetupInfo()
 
 namespace {
 
-// "2.1" is a bus of two channels and one of one.
-std::vector<int> ParseBuses(const std::string& side)
-{
-  std::vector<int> buses;
-  std::istringstream in(side);
-  std::string bus;
-  while (std::getline(in, bus, '.'))
-    buses.push_back(std::atoi(bus.c_str()));
-  return buses;
-}
-
 std::vector<std::string> SplitLines(const char* text)
 {
   std::vector<std::string> lines;
@@ -46,7 +36,7 @@ int32_t TypeIDAt(const std::vector<int32_t>& ids, size_t position)
   return position < ids.size() ? ids[position] : kAAXNoTypeID;
 }
 
-AAXSetupInfo SetupForLayout(const AAXEffectDescription& description, const AAXIOLayout& layout, size_t position)
+AAXSetupInfo SetupForLayout(const AAXEffectDescription& description, const IOLayout& layout, size_t position)
 {
   AAXSetupInfo setup;
   const std::string midiName = std::string(description.name ? description.name : "") + " Midi";
@@ -69,21 +59,6 @@ AAXSetupInfo SetupForLayout(const AAXEffectDescription& description, const AAXIO
 }
 
 } // namespace
-
-std::vector<AAXIOLayout> ParseAAXIOLayouts(const char* channelIOStr)
-{
-  std::vector<AAXIOLayout> layouts;
-  std::istringstream in(channelIOStr ? channelIOStr : "");
-  std::string token;
-  while (in >> token)
-  {
-    const size_t dash = token.find('-');
-    if (dash == std::string::npos)
-      continue;
-    layouts.push_back({ParseBuses(token.substr(0, dash)), ParseBuses(token.substr(dash + 1))});
-  }
-  return layouts;
-}
 
 void DescribeAAXComponent(AAX_IEffectDescriptor& effect, const AAXSetupInfo& setup, AAX_CProcessProc callback)
 {
@@ -197,7 +172,7 @@ AAX_Result DescribeAAXEffect(AAX_ICollection& collection, const AAXEffectDescrip
   }
   err |= effect->AddCategory(description.category);
 
-  const std::vector<AAXIOLayout> layouts = ParseAAXIOLayouts(description.channelIOStr);
+  const std::vector<IOLayout> layouts = ParseIOLayouts(description.channelIOStr);
   for (size_t i = 0; i < layouts.size(); ++i)
   {
     DescribeAAXComponent(*effect, SetupForLayout(description, layouts[i], i), description.renderCallback);

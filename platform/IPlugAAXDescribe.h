@@ -73,13 +73,6 @@ struct AAXSetupInfo
   AAXSetupInfo();
 };
 
-// One layout of the I/O text: channel counts per bus, inputs and outputs.
-struct AAXIOLayout
-{
-  std::vector<int> inputBuses;
-  std::vector<int> outputBuses;
-};
-std::vector<AAXIOLayout> ParseAAXIOLayouts(const char* channelIOStr);
 
 // Describes the effect into the collection. A failing addition of a name, the category or a
 // factory is combined into the result and keeps the effect out of the collection; a failing

@@ -1,5 +1,7 @@
 #include "IPlugProcessor.h"
 
+#include "IOLayouts.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,33 +10,19 @@ namespace iplug {
 
 namespace {
 
-std::vector<std::pair<int, int>> ParseChannelIO(const char* text)
+std::vector<std::pair<int, int>> ChannelCounts(const std::vector<IOLayout>& layouts)
 {
-  std::vector<std::pair<int, int>> layouts;
-  const char* p = text ? text : "";
-  while (*p)
-  {
-    char* end = nullptr;
-    const long nIn = std::strtol(p, &end, 10);
-    if (end == p || *end != '-')
-      break;
-    p = end + 1;
-    const long nOut = std::strtol(p, &end, 10);
-    if (end == p)
-      break;
-    layouts.emplace_back(static_cast<int>(nIn), static_cast<int>(nOut));
-    p = end;
-    while (*p == ' ')
-      ++p;
-  }
-  return layouts;
+  std::vector<std::pair<int, int>> counts;
+  for (const IOLayout& layout : layouts)
+    counts.emplace_back(layout.NumInputChannels(), layout.NumOutputChannels());
+  return counts;
 }
 
 } // namespace
 
 IPlugProcessor::IPlugProcessor(const Config& config)
   : mLatency(config.latency)
-  , mLayouts(ParseChannelIO(config.channelIOStr))
+  , mLayouts(ChannelCounts(ParseIOLayouts(config.channelIOStr)))
 {
   if (!mLayouts.empty())
   {
