@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MouseDriver.h"
+#include "RecordingHostView.h"
 #include "TestHost.h"
 #include "plugin/Corvale.h"
 #include "platform/graphics/IBKnobControl.h"
@@ -67,21 +68,7 @@ struct RecordingWindow : IGraphicsWindow
   bool textAccept = false;
 };
 
-struct RecordingHostView : IHostViewContainer
-{
-  bool HandleParameterMouseDown(const std::string& id, uint32_t modifiers) override
-  {
-    offers.emplace_back(id, modifiers);
-    return accept;
-  }
-  uint32_t GetModifiers() const override { return hostModifiers; }
-  void SetViewSize(int w, int h) override { viewSizes.emplace_back(w, h); }
-
-  bool accept = false;
-  uint32_t hostModifiers = 0;
-  std::vector<std::pair<std::string, uint32_t>> offers;
-  std::vector<std::pair<int, int>> viewSizes;
-};
+using testsupport::RecordingHostView;
 
 using testsupport::Left;
 using testsupport::Right;

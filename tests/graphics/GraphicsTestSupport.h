@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MouseDriver.h"
+#include "RecordingHostView.h"
 #include "platform/IPlugAPIBase.h"
 #include "platform/graphics/IBKnobControl.h"
 #include "platform/graphics/IBSwitchControl.h"
@@ -115,21 +116,7 @@ struct FakeWindow : IGraphicsWindow
   int textCalls = 0;
 };
 
-struct FakeHostView : IHostViewContainer
-{
-  bool HandleParameterMouseDown(const std::string& id, uint32_t modifiers) override
-  {
-    offers.emplace_back(id, modifiers);
-    return accept;
-  }
-  uint32_t GetModifiers() const override { return hostModifiers; }
-  void SetViewSize(int w, int h) override { viewSizes.emplace_back(w, h); }
-
-  bool accept = false;
-  uint32_t hostModifiers = 0;
-  std::vector<std::pair<std::string, uint32_t>> offers;
-  std::vector<std::pair<int, int>> viewSizes;
-};
+using testsupport::RecordingHostView;
 
 using CountedKnob = Counted<IBKnobControl>;
 using CountedSwitch = Counted<IBSwitchControl>;

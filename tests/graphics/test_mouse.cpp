@@ -173,7 +173,7 @@ TEST_F(EditorTest, OnlyControlsWithTheBubbleActionShowIt)
 
 TEST_F(EditorTest, RightPressChangesNothing)
 {
-  FakeHostView host;
+  RecordingHostView host;
   for (bool withHost : {false, true})
   {
     ui->SetHostViewContainer(withHost ? &host : nullptr);
@@ -193,7 +193,7 @@ TEST_F(EditorTest, RightPressChangesNothing)
 
 TEST_F(EditorTest, PressIsOfferedToTheHostFirst)
 {
-  FakeHostView host;
+  RecordingHostView host;
   host.hostModifiers = kHostModAlt;
   ui->SetHostViewContainer(&host);
   IMouseMod m = Left();

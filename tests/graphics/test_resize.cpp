@@ -39,7 +39,7 @@ TEST_F(EditorTest, ResizeToTheSameSizeAsksForNothing)
 
 TEST_F(EditorTest, WindowSizeIsFactorTimesScaledSizeTruncatedTwice)
 {
-  FakeHostView host;
+  RecordingHostView host;
   ui->SetHostViewContainer(&host);
   const struct
   {
