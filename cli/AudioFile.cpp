@@ -16,11 +16,10 @@ namespace {
 std::mutex gOpenMutex;
 } // namespace
 
-AudioFile::AudioFile(SNDFILE* file, const SF_INFO& info, std::string path, int ownedFd)
+AudioFile::AudioFile(SNDFILE* file, const SF_INFO& info, std::string path)
   : mFile(file)
   , mInfo(info)
   , mPath(std::move(path))
-  , mOwnedFd(ownedFd)
 {
 }
 
@@ -28,18 +27,14 @@ AudioFile::AudioFile(AudioFile&& other) noexcept
   : mFile(other.mFile)
   , mInfo(other.mInfo)
   , mPath(std::move(other.mPath))
-  , mOwnedFd(other.mOwnedFd)
 {
   other.mFile = nullptr;
-  other.mOwnedFd = -1;
 }
 
 AudioFile::~AudioFile()
 {
   if (mFile)
     sf_close(mFile);
-  if (mOwnedFd >= 0)
-    ::close(mOwnedFd);
 }
 
 AudioFile AudioFile::OpenRead(const std::string& path)
@@ -58,16 +53,18 @@ AudioFile AudioFile::OpenRead(const std::string& path)
     throw CliError(examined ? path + ": is a directory, not an audio file" : SystemMessage(path, error));
   }
   SF_INFO info{};
+  // The descriptor is handed over to libsndfile for good: it closes it on sf_close, and when
+  // the open fails it closes it too, even when asked not to. Closing it here as well could
+  // close a descriptor another thread of a batch has just been given the same number for.
   std::unique_lock<std::mutex> lock(gOpenMutex);
-  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file)
   {
     const std::string why = sf_strerror(nullptr);
     lock.unlock();
-    ::close(fd);
     throw CliError(path + ": cannot read it as audio: " + why);
   }
-  return AudioFile(file, info, path, fd);
+  return AudioFile(file, info, path);
 }
 
 AudioFile AudioFile::OpenWrite(int fd, const std::string& shownPath, const SF_INFO& info)
@@ -78,11 +75,16 @@ AudioFile AudioFile::OpenWrite(int fd, const std::string& shownPath, const SF_IN
     throw CliError(shownPath + ": cannot write " + DescribeFormat(info.format) + " at " +
                    std::to_string(info.samplerate) + " Hz with " + std::to_string(info.channels) +
                    " channel(s)");
+  // libsndfile gets a descriptor of its own, which it closes whatever happens (see OpenRead);
+  // the caller's stays the caller's to close.
+  const int ownFd = ::dup(fd);
+  if (ownFd < 0)
+    throw CliError(SystemMessage(shownPath, errno));
   const std::lock_guard<std::mutex> lock(gOpenMutex);
-  SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &writeInfo, SF_FALSE);
+  SNDFILE* file = sf_open_fd(ownFd, SFM_WRITE, &writeInfo, SF_TRUE);
   if (!file)
     throw CliError(shownPath + ": cannot write " + DescribeFormat(info.format) + ": " + sf_strerror(nullptr));
-  return AudioFile(file, writeInfo, shownPath, -1);
+  return AudioFile(file, writeInfo, shownPath);
 }
 
 void AudioFile::Fail(const std::string& what) const
@@ -136,9 +138,6 @@ void AudioFile::Close()
   SNDFILE* file = mFile;
   mFile = nullptr;
   const int error = file ? sf_close(file) : 0;
-  if (mOwnedFd >= 0)
-    ::close(mOwnedFd);
-  mOwnedFd = -1;
   if (error != 0)
     throw CliError(mPath + ": cannot finish the file: " + sf_error_number(error));
 }

@@ -40,13 +40,12 @@ public:
   void Close();
 
 private:
-  AudioFile(SNDFILE* file, const SF_INFO& info, std::string path, int ownedFd);
+  AudioFile(SNDFILE* file, const SF_INFO& info, std::string path);
   [[noreturn]] void Fail(const std::string& what) const;
 
   SNDFILE* mFile = nullptr;
   SF_INFO mInfo{};
   std::string mPath;
-  int mOwnedFd = -1;
 };
 
 // "WAV 24-bit PCM": the major format and subtype of an SF_INFO format, for messages.
