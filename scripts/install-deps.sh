@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the tools need, as listed in
-# scripts/packages/*.list (one package per word, '#' starts a comment). Quiet when they are
-# already there.
+# Installs the Debian 12 packages listed in scripts/packages/*.list (one package per word, '#'
+# starts a comment). With list names (e.g. `install-deps.sh core`) only those lists; without,
+# all of them. Quiet when they are already there.
+#   core      building and running the command-line tool
+#   tests     the tests, benchmarks and the art generator
+#   dpf, hosts, module, window   the Linux plug-ins, the hosts and windows their tests drive
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-mapfile -t packages < <(sed 's/#.*//' "$here"/packages/*.list | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+lists=()
+if [ $# -eq 0 ]; then
+  lists=("$here"/packages/*.list)
+else
+  for name in "$@"; do
+    [ -f "$here/packages/$name.list" ] || { echo "install-deps: no list scripts/packages/$name.list" >&2; exit 2; }
+    lists+=("$here/packages/$name.list")
+  done
+fi
+
+mapfile -t packages < <(sed 's/#.*//' "${lists[@]}" | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,9 +3,11 @@
 
 #include "TestHost.h"
 #include "plugin/Corvale.h"
+#include "plugin/StateChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -95,6 +97,26 @@ TEST_P(SavedStates, RestoreToTheirSettingsAndSaveBackTheSameBytes)
     EXPECT_EQ(view.width, c.width);
     EXPECT_EQ(view.height, c.height);
     EXPECT_EQ(view.scale, c.scale);
+  }
+}
+
+// The layout read without an instance (the command line's describer, the Linux editor) agrees
+// with what the instance restored.
+TEST_P(SavedStates, ReadWithoutAnInstanceGiveTheStoredHeadAndValues)
+{
+  const SavedState& c = GetParam();
+  const Bytes data = ReadFixture(c.file);
+  const corvale::StateChunkContents chunk = corvale::ReadStateChunk(data);
+  EXPECT_EQ(chunk.bytes, data.size());
+  EXPECT_EQ(chunk.editorComplete, data.size() >= 12);
+  EXPECT_EQ(chunk.editor, (corvale::EditorSize{c.width, c.height, c.scale}));
+  const int whole = std::min<int>(corvale::kNumParams, static_cast<int>(data.size() >= 12 ? (data.size() - 12) / 8 : 0));
+  ASSERT_EQ(chunk.valuesPresent, whole);
+  for (int i = 0; i < whole; ++i)
+  {
+    double stored;
+    std::memcpy(&stored, data.data() + corvale::StateValueOffset(i), sizeof stored);
+    EXPECT_EQ(std::memcmp(&chunk.values[i], &stored, sizeof stored), 0) << "parameter " << i;
   }
 }
 
