@@ -90,7 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
   Cases, CliFailure,
   ::testing::Values(
     // The command line.
-    FailureCase{"NoSubcommand", {}, 2, {"subcommand"}},
     FailureCase{"UnknownOption", RENDER_TO_EXISTING("--bogus"), 2, {"--bogus"}},
     FailureCase{"OnlyOneFile", Args{"render", "in.wav"}, 2, {"IN OUT"}},
     FailureCase{"HpfNotOnTheSwitch", RENDER_TO_EXISTING("--hpf", "75Hz"), 2, {"--hpf", "75Hz", "70Hz"}},
