@@ -101,8 +101,11 @@ def main():
 
     # The comparison itself must notice drift: a page missing one option, and a page naming
     # one the tool does not have, are both reported.
-    dropped = page.replace("**--compensate-latency**", "**--compensate-latencyX**", 1)
-    if len(compare(tool, dropped)) != 2:
+    sections = page_sections(page)
+    command = sorted(key for key in sections if isinstance(key, tuple) and term_options(sections[key]))[0]
+    option = sorted(term_options(sections[command]))[0]
+    dropped = page.replace(f"**{option}**", f"**{option}x**")
+    if len(compare(tool, dropped)) < 2:
         print("self-check: a renamed option in the page was not reported both ways")
         return 1
     no_command = re.sub(r"^### demo$", "### demos", page, flags=re.M)
