@@ -72,9 +72,11 @@ cmp "$tmp/clap-installed.wav" "$tmp/clap-build.wav" || fail "the installed CLAP 
 echo "installed CLAP: render equal to the build tree's"
 
 echo "== manual pages and completion as installed"
-MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/corvale.1.gz" >"$tmp/man.txt" 2>"$tmp/man-warnings.txt"
-[[ ! -s "$tmp/man-warnings.txt" ]] || { cat "$tmp/man-warnings.txt"; fail "the manual page has formatting warnings"; }
-grep -q "AUTOMATION FILE" "$tmp/man.txt" || fail "corvale(1) does not render"
+for page in corvale Corvale; do
+  MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" >"$tmp/$page.txt" 2>"$tmp/man-warnings.txt"
+  [[ ! -s "$tmp/man-warnings.txt" ]] || { cat "$tmp/man-warnings.txt"; fail "$page(1) has formatting warnings"; }
+done
+grep -q "AUTOMATION FILE" "$tmp/corvale.txt" || fail "corvale(1) does not render"
 MANWIDTH=80 man -M "$root/usr/share/man" -P cat corvale 2>/dev/null | grep -q "render audio files" || fail "man corvale shows another page"
 MANWIDTH=80 man -M "$root/usr/share/man" -P cat CorvaleMono 2>/dev/null | grep -q "JACK program" || fail "man CorvaleMono finds no page"
 PATH="$root/usr/bin:$PATH" bash -c "source '$root/usr/share/bash-completion/completions/corvale'
