@@ -164,8 +164,9 @@ std::vector<RenderTarget> BatchTargets(const RenderCommand& command)
   struct stat st{};
   // A folder named for the outputs that is not there yet is made, as `mkdir -p` would.
   std::error_code made;
-  if (::stat(command.outDir.c_str(), &st) != 0 && errno == ENOENT)
-    std::filesystem::create_directories(command.outDir, made);
+  if (::stat(command.outDir.c_str(), &st) != 0 && errno == ENOENT &&
+      !std::filesystem::create_directories(command.outDir, made) && made)
+    throw CliError(SystemMessage("--out-dir " + command.outDir, made.value()));
   if (::stat(command.outDir.c_str(), &st) != 0)
     throw CliError(SystemMessage("--out-dir " + command.outDir, errno));
   if (!S_ISDIR(st.st_mode))
