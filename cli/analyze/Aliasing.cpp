@@ -173,6 +173,113 @@ Figure Draw(const Aliasing& setup)
   return out;
 }
 
+// The sweep as a spectrogram: short windowed spectra one after another.
+struct SweepRun
+{
+  double oversampling;
+  Values values;
+  std::vector<std::vector<double>> framesDb; // [frame][bin]
+};
+
+struct SweepSetup
+{
+  int rate;
+  size_t frameLength;
+  std::vector<SweepRun> runs;
+};
+
+constexpr double kSweepFrom = 1000.0;
+constexpr double kSweepTo = 20000.0;
+constexpr double kSweepSeconds = 2.0;
+constexpr int kSweepFolds = 5; // harmonics whose folded paths are drawn
+
+void MeasureSweep(SweepRun& run, const SweepSetup& setup)
+{
+  const Rendered rendered = Render(
+    run.values, Sweep(kSweepFrom, kSweepTo, std::pow(10.0, kLevelDb / 20.0), setup.rate, kSweepSeconds), setup.rate);
+  // Half-overlapping frames; the reported latency is taken off so time lines up with the input.
+  const size_t hop = setup.frameLength / 2;
+  for (size_t start = static_cast<size_t>(rendered.latency); start + setup.frameLength <= rendered.output.size(); start += hop)
+  {
+    const WindowedSpectrum spectrum(std::vector<double>(rendered.output.begin() + static_cast<long>(start),
+                                                        rendered.output.begin() + static_cast<long>(start + setup.frameLength)));
+    std::vector<double> levels;
+    for (size_t k = 0; k < spectrum.Bins(); ++k)
+      levels.push_back(Decibels(spectrum.Amplitude(k)));
+    run.framesDb.push_back(std::move(levels));
+  }
+}
+
+double Fold(double f, int rate)
+{
+  f = std::fmod(f, static_cast<double>(rate));
+  return f > rate / 2.0 ? rate - f : f;
+}
+
+Figure DrawSweep(const SweepSetup& setup)
+{
+  Figure out;
+  out.title = "Aliasing of a hot sweep, 1 kHz to 20 kHz (" + std::to_string(static_cast<int>(kLevelDb)) + " dBFS, Gain " +
+              ValueText(kGain, setup.runs.front().values[kGain]) + ")";
+  out.explanation = "Time runs left to right: the rising lines are the sweep and its true harmonics; the falling "
+                    "and bouncing lines (dashed paths for harmonics 2-5) are aliases, which oversampling clears.";
+  const double binWidth = static_cast<double>(setup.rate) / static_cast<double>(setup.frameLength);
+  const double hopSeconds = static_cast<double>(setup.frameLength / 2) / setup.rate;
+  const double centre = static_cast<double>(setup.frameLength) / 2.0 / setup.rate;
+  Table image;
+  image.columns = {"time_s", "frequency_hz"};
+  for (const SweepRun& run : setup.runs)
+    image.columns.push_back(run.oversampling != 0.0 ? "oversampling_on_db" : "oversampling_off_db");
+  const size_t frames = setup.runs.front().framesDb.size();
+  for (size_t f = 0; f < frames; ++f)
+    for (size_t k = 0; k < setup.runs.front().framesDb[f].size(); ++k)
+    {
+      std::vector<double> row{static_cast<double>(f) * hopSeconds + centre, static_cast<double>(k) * binWidth};
+      for (const SweepRun& run : setup.runs)
+        row.push_back(f < run.framesDb.size() ? run.framesDb[f][k] : NAN);
+      image.Add(row);
+    }
+  // Where harmonics 2-5 land once folded: drawn only while they are above half the rate.
+  Table folds;
+  folds.columns.push_back("time_s");
+  for (int h = 2; h <= kSweepFolds; ++h)
+    folds.columns.push_back("h" + std::to_string(h) + "_folded_hz");
+  const double growth = std::log(kSweepTo / kSweepFrom) / kSweepSeconds;
+  for (int i = 0; i <= 400; ++i)
+  {
+    const double t = kSweepSeconds * i / 400.0;
+    std::vector<double> row{t};
+    for (int h = 2; h <= kSweepFolds; ++h)
+    {
+      const double f = h * kSweepFrom * std::exp(growth * t);
+      row.push_back(f > setup.rate / 2.0 ? Fold(f, setup.rate) : NAN);
+    }
+    folds.Add(row);
+  }
+
+  out.script = GnuplotScript(2400, 1500);
+  out.script.Data("image", image);
+  out.script.Data("folds", folds);
+  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + Quoted(out.title) + " font ',26'"
+             << "set xlabel 'Time (s)'" << "set ylabel 'Frequency (kHz)'" << "set xrange [0:" + std::to_string(kSweepSeconds) + "]"
+             << "set yrange [0:" + std::to_string(setup.rate / 2000.0) + "]" << "set cbrange [-140:0]"
+             << "set cblabel 'Level (dBFS)'" << "set palette defined (0 'white', 0.35 '#9ecae1', 0.6 '#3182bd', 0.8 '#e6550d', 1 '#7f0000')"
+             << "set grid front" << "set key top left";
+  for (size_t r = 0; r < setup.runs.size(); ++r)
+  {
+    std::string plot = "plot $image using 1:($2/1000):" + std::to_string(r + 3) + " with image notitle";
+    for (int h = 2; h <= kSweepFolds; ++h)
+      plot += ", $folds using 1:(column(" + std::to_string(h) + ")/1000) with lines dt 2 lw 1.2 lc rgb 'black' " +
+              (h == 2 ? "title 'folded paths of harmonics 2-5'" : "notitle");
+    out.script << "set title " + Quoted(setup.runs[r].oversampling != 0.0 ? "Oversampling On" : "Oversampling Off") << plot;
+  }
+  out.script << "unset multiplot";
+  out.tables.push_back(std::move(image));
+  out.tables.push_back(std::move(folds));
+  out.tableSuffixes = {"folds"};
+  return out;
+}
+
 } // namespace
 
 void PlanAliasing(Plan& plan, const Pins& pins)
@@ -190,6 +297,22 @@ void PlanAliasing(Plan& plan, const Pins& pins)
     plan.jobs.push_back({static_cast<double>(setup->frames) / plan.rate + 0.5, [r, s] { Measure(*r, *s); }});
   }
   plan.figures.push_back({"aliasing-7k", {"components", "summary"}, [setup] { return Draw(*setup); }});
+
+  auto sweep = std::make_shared<SweepSetup>();
+  sweep->rate = plan.rate;
+  // About 21 ms frames at 48 kHz: fine enough in time to follow the sweep, 47 Hz bins.
+  sweep->frameLength = 1024;
+  while (static_cast<double>(sweep->frameLength) < plan.rate / 48.0)
+    sweep->frameLength *= 2;
+  for (const Run& run : setup->runs)
+    sweep->runs.push_back({run.oversampling, run.values, {}});
+  for (SweepRun& run : sweep->runs)
+  {
+    SweepRun* r = &run;
+    SweepSetup* s = sweep.get();
+    plan.jobs.push_back({kSweepSeconds, [r, s] { MeasureSweep(*r, *s); }});
+  }
+  plan.figures.push_back({"aliasing-sweep", {"folds"}, [sweep] { return DrawSweep(*sweep); }});
 }
 
 } // namespace analyze

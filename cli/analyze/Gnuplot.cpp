@@ -84,7 +84,11 @@ GnuplotScript::GnuplotScript(int width, int height)
           "set border lw 1.2\n"
           "set key box opaque samplen 2.5 spacing 1.1 width 1.5\n"
           "set tics nomirror out\n"
-          "set border 3\n";
+          "set border 3\n"
+          // Distinct colours that stay readable on white, in the order curves are drawn.
+          "set linetype 1 lc rgb '#1f4e9c'\nset linetype 2 lc rgb '#e66101'\nset linetype 3 lc rgb '#1a9850'\n"
+          "set linetype 4 lc rgb '#d7191c'\nset linetype 5 lc rgb '#7b3294'\nset linetype 6 lc rgb '#8c510a'\n"
+          "set linetype 7 lc rgb '#e7298a'\nset linetype 8 lc rgb '#4d4d4d'\nset linetype cycle 8\n";
 }
 
 void GnuplotScript::Data(const std::string& name, const Table& table)

@@ -19,10 +19,10 @@ constexpr int kHarmonics = 5;
 
 struct Point
 {
-  double gain;
-  double voicing;
-  double levelDb;
-  Values values;
+  double gain = 0.0;
+  double voicing = 0.0;
+  double levelDb = 0.0;
+  Values values{};
   // Results, as amplitudes (1.0 = full-scale sine).
   double fundamental = 0.0;
   double harmonics[kHarmonics + 1] = {};
@@ -30,7 +30,7 @@ struct Point
   std::vector<double> spectrumDb; // kept for the levels the spectra show
 };
 
-struct Sweep
+struct LevelSweep
 {
   int rate;
   size_t frames; // analysed
@@ -82,13 +82,13 @@ void Panels(GnuplotScript& script, size_t count, const std::string& title)
   script << "set multiplot layout 1," + std::to_string(count) + " title " + Quoted(title) + " font ',26'";
 }
 
-Figure Harmonics(const Sweep& sweep, double gain)
+Figure Harmonics(const LevelSweep& sweep, double gain)
 {
   Figure out;
   const std::string gainText = ValueText(kGain, gain);
   out.title = "Harmonic spectrum of a 1 kHz sine, Gain " + gainText;
-  out.explanation = "The output spectrum for a 1 kHz tone at three input levels; the line voicing favours the "
-                    "second and fourth harmonics, the mic voicing the odd ones.";
+  out.explanation = "The output spectrum for a 1 kHz tone at three input levels: pushed, the line voicing grows "
+                    "strong even harmonics (2nd, 4th) beside the odd ones, the mic voicing mostly odd ones.";
   Table table;
   table.columns.push_back("frequency_hz");
   std::vector<const Point*> curves;
@@ -131,7 +131,7 @@ Figure Harmonics(const Sweep& sweep, double gain)
   return out;
 }
 
-Figure Distortion(const Sweep& sweep, double gain)
+Figure Distortion(const LevelSweep& sweep, double gain)
 {
   Figure out;
   const std::string gainText = ValueText(kGain, gain);
@@ -179,7 +179,7 @@ Figure Distortion(const Sweep& sweep, double gain)
   return out;
 }
 
-Figure Transfer(const Sweep& sweep)
+Figure Transfer(const LevelSweep& sweep)
 {
   Figure out;
   out.title = "Output level against input level, every gain step";
@@ -230,7 +230,7 @@ Figure Transfer(const Sweep& sweep)
 
 void PlanLevels(Plan& plan, const Pins& pins)
 {
-  auto sweep = std::make_shared<Sweep>();
+  auto sweep = std::make_shared<LevelSweep>();
   sweep->rate = plan.rate;
   // A tone a whole number of periods long in the frame, so the window confines every harmonic
   // to its own bins: 4 Hz bins when the rate allows, else 1 Hz.
@@ -245,7 +245,11 @@ void PlanLevels(Plan& plan, const Pins& pins)
     for (double gain : sweep->gains)
       for (double level : sweep->levels)
       {
-        Point point{gain, voicing, level, pins.Apply(With({{kGain, gain}, {kMicPre, voicing}}))};
+        Point point;
+        point.gain = gain;
+        point.voicing = voicing;
+        point.levelDb = level;
+        point.values = pins.Apply(With({{kGain, gain}, {kMicPre, voicing}}));
         sweep->points.push_back(point);
       }
   const size_t frames = sweep->frames;

@@ -74,6 +74,23 @@ std::vector<float> Sine(double frequency, double amplitude, int rate, size_t set
   return signal;
 }
 
+std::vector<float> Sweep(double from, double to, double amplitude, int rate, double seconds)
+{
+  std::vector<float> signal(static_cast<size_t>(seconds * rate));
+  const double growth = std::log(to / from) / seconds;
+  const size_t fade = static_cast<size_t>(rate / 10);
+  for (size_t i = 0; i < signal.size(); ++i)
+  {
+    const double t = static_cast<double>(i) / rate;
+    const double phase = 2.0 * M_PI * from * (std::exp(growth * t) - 1.0) / growth;
+    double gain = amplitude;
+    if (i < fade)
+      gain *= 0.5 - 0.5 * std::cos(M_PI * static_cast<double>(i) / static_cast<double>(fade));
+    signal[i] = static_cast<float>(gain * std::sin(phase));
+  }
+  return signal;
+}
+
 std::vector<float> Impulse(double amplitude, size_t frames)
 {
   std::vector<float> signal(frames, 0.0f);

@@ -43,6 +43,8 @@ std::string ValueText(corvale::EParams index, double value);
 // A sine at `frequency` Hz and `amplitude`, faded in over 0.1 s so that the high-pass stages
 // see no step, then held: `settle` frames to let every filter settle, then `frames` to analyse.
 std::vector<float> Sine(double frequency, double amplitude, int rate, size_t settle, size_t frames);
+// An exponential sweep from `from` to `to` Hz over `seconds`, faded in over its first 0.1 s.
+std::vector<float> Sweep(double from, double to, double amplitude, int rate, double seconds);
 // `amplitude` on the first sample, then `frames` - 1 zeros.
 std::vector<float> Impulse(double amplitude, size_t frames);
 

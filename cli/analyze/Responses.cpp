@@ -26,6 +26,7 @@ struct ResponseFigure
   std::string explanation;
   double bottomDb;
   double topDb;
+  std::string key; // where the legend goes, clear of the curves
   std::vector<Curve> curves;
 };
 
@@ -73,7 +74,7 @@ void AddFigure(Plan& plan, const std::string& name, std::shared_ptr<ResponseFigu
                                        << "set yrange [" + std::to_string(figure->bottomDb) + ":" +
                                             std::to_string(figure->topDb) + "]"
                                        << "set title " + Quoted(figure->title)
-                                       << "set key bottom right";
+                                       << "set key " + figure->key;
                             std::string plot = "plot ";
                             for (size_t c = 0; c < figure->curves.size(); ++c)
                               plot += (c ? ", " : "") + std::string("$response using 1:") + std::to_string(c + 2) +
@@ -102,6 +103,7 @@ void PlanResponses(Plan& plan, const Pins& pins)
                           "octave below its corner, and OFF still keeps the gentle 11 Hz subsonic filter.";
   highpass->bottomDb = -48;
   highpass->topDb = 6;
+  highpass->key = "bottom right";
   for (double position : pins.Sweep(kHpf, {0, 1, 2, 3, 4}))
     highpass->curves.push_back({ValueText(kHpf, position), sectionIn(kHpf, position), {}});
   AddFigure(plan, "response-highpass", highpass);
@@ -112,16 +114,19 @@ void PlanResponses(Plan& plan, const Pins& pins)
                          "slight lift just below the corner.";
   lowpass->bottomDb = -48;
   lowpass->topDb = 6;
+  lowpass->key = "bottom left";
   for (double position : pins.Sweep(kLpf, {0, 1, 2, 3, 4}))
     lowpass->curves.push_back({ValueText(kLpf, position), sectionIn(kLpf, position), {}});
   AddFigure(plan, "response-lowpass", lowpass);
 
   auto colouring = std::make_shared<ResponseFigure>();
   colouring->title = "Fixed colouring (filters OFF, amplifier out)";
-  colouring->explanation = "The tone the channel always adds: the input and output shelves and bells "
-                           "nearly mirror each other, leaving a small tilt, with the subsonic filter at the bottom.";
+  colouring->explanation = "The tone the channel always adds: the shelves and bells before and after the amplifier "
+                           "nearly cancel, leaving about +0.4 dB through the mids with a small rise near 130 Hz, a "
+                           "gentle ease-off in the top octave (-1 dB at 20 kHz) and the subsonic filter below 30 Hz.";
   colouring->bottomDb = -4;
   colouring->topDb = 4;
+  colouring->key = "bottom left";
   colouring->curves.push_back({"fixed colouring", sectionIn(kHpf, pins.Sweep(kHpf, {0}).front()), {}});
   AddFigure(plan, "response-colouring", colouring);
 }

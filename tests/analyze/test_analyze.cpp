@@ -245,8 +245,9 @@ TEST_F(AnalyzeRun, ReportShowsEveryFigureWithItsData)
       EXPECT_EQ(ReadBytes(entry.path().string()).substr(1, 3), "PNG") << name;
     }
   }
-  // Responses 3, harmonics and THD for the one gain step, transfer, aliasing, latency.
-  EXPECT_EQ(figures, 8);
+  // Responses 3, harmonics and THD for the one gain step, transfer, aliasing of the tone and
+  // of the sweep, latency.
+  EXPECT_EQ(figures, 9);
   EXPECT_NE(report.find("--gain 30dB"), std::string::npos) << "the report names the fixed settings";
 }
 
