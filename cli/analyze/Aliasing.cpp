@@ -222,7 +222,7 @@ Figure DrawSweep(const SweepSetup& setup)
   out.title = "Aliasing of a hot sweep, 1 kHz to 20 kHz (" + std::to_string(static_cast<int>(kLevelDb)) + " dBFS, Gain " +
               ValueText(kGain, setup.runs.front().values[kGain]) + ")";
   out.explanation = "Time runs left to right: the rising lines are the sweep and its true harmonics; the falling "
-                    "and bouncing lines (dashed paths for harmonics 2-5) are aliases, which oversampling clears.";
+                    "and bouncing lines (dashed paths for harmonics 2-5) are aliases; oversampling clears those of the low harmonics.";
   const double binWidth = static_cast<double>(setup.rate) / static_cast<double>(setup.frameLength);
   const double hopSeconds = static_cast<double>(setup.frameLength / 2) / setup.rate;
   const double centre = static_cast<double>(setup.frameLength) / 2.0 / setup.rate;

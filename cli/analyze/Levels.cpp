@@ -87,8 +87,8 @@ Figure Harmonics(const LevelSweep& sweep, double gain)
   Figure out;
   const std::string gainText = ValueText(kGain, gain);
   out.title = "Harmonic spectrum of a 1 kHz sine, Gain " + gainText;
-  out.explanation = "The output spectrum for a 1 kHz tone at three input levels: pushed, the line voicing grows "
-                    "strong even harmonics (2nd, 4th) beside the odd ones, the mic voicing mostly odd ones.";
+  out.explanation = "The output spectrum for a 1 kHz tone at three input levels: gently driven the line voicing adds "
+                    "mostly 3rd harmonic and the mic voicing 2nd; pushed, the line grows 2nd and 4th, the mic odd ones.";
   Table table;
   table.columns.push_back("frequency_hz");
   std::vector<const Point*> curves;

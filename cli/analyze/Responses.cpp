@@ -120,7 +120,9 @@ void PlanResponses(Plan& plan, const Pins& pins)
   AddFigure(plan, "response-lowpass", lowpass);
 
   auto colouring = std::make_shared<ResponseFigure>();
-  colouring->title = "Fixed colouring (filters OFF, amplifier out)";
+  const bool own = pins.Fixed(kHpf) || pins.Fixed(kLpf) || pins.Fixed(kOutput) || pins.Fixed(kFilterBypass) ||
+                   pins.Fixed(kPreampBypass);
+  colouring->title = own ? "The chain with the settings given" : "Fixed colouring (filters OFF, amplifier out)";
   colouring->explanation = "The tone the channel always adds: the shelves and bells before and after the amplifier "
                            "nearly cancel, leaving about +0.4 dB through the mids with a small rise near 130 Hz, a "
                            "gentle ease-off in the top octave (-1 dB at 20 kHz) and the subsonic filter below 30 Hz.";
