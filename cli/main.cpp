@@ -6,8 +6,10 @@
 //   corvale snapshot OUT.png [options]      a picture of the editor with those settings
 //   corvale demo [DIR]                      built-in material through a few settings
 //   corvale complete [SUB [OPTION]]         (hidden) the words the shell completion offers
+//   corvale analyze [--out-dir DIR] [options] measured figures, their data and a report
 
 #include "Automation.h"
+#include "analyze/Analyze.h"
 #include "Batch.h"
 #include "CliError.h"
 #include "Completion.h"
@@ -57,6 +59,11 @@ struct RenderCommand : ParamCommandOptions
   bool float64 = false;
   bool compensate = false;
   bool quiet = false;
+};
+
+struct AnalyzeCommand : ParamCommandOptions
+{
+  AnalyzeRequest request;
 };
 
 struct SnapshotCommand : ParamCommandOptions
@@ -342,6 +349,18 @@ int main(int argc, char** argv)
   AddParamOptions(*snapshot, snapshotCommand);
   snapshot->footer("Example:\n  corvale snapshot editor.png --scale 2 --gain 30dB --mic\n");
 
+  AnalyzeCommand analyzeCommand;
+  analyzeCommand.request.jobs = command.jobs;
+  CLI::App* analyze = app.add_subcommand("analyze", "Measure the plug-in with test signals: figures (PNG), "
+                                                    "their data (CSV) and report.md");
+  analyze->add_option("--out-dir", analyzeCommand.request.outDir, "Folder for the files (default corvale-analysis)")
+    ->type_name("DIR");
+  analyze->add_option("--rate", analyzeCommand.request.rate, "Sample rate in Hz (default 48000)")->type_name("R");
+  analyze->add_option("-j,--jobs", analyzeCommand.request.jobs, "Measurements run at once (default: one per core)")
+    ->check(CLI::Range(1, 1024));
+  analyze->add_flag("-q,--quiet", analyzeCommand.request.quiet, "No progress bar");
+  AddParamOptions(*analyze, analyzeCommand);
+
   CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
   params->footer("Example:\n  corvale params\n");
   std::string demoDir = "corvale-demo";
@@ -377,6 +396,11 @@ int main(int argc, char** argv)
       return RunState(stateFile);
     if (*snapshot)
       return RunSnapshot(snapshotCommand);
+    if (*analyze)
+    {
+      analyzeCommand.request.params = ParamSettings(analyzeCommand);
+      RunAnalyze(analyzeCommand.request, std::cout);
+    }
     if (*params)
       PrintParamsTable(std::cout);
     if (*demo)
