@@ -3,10 +3,10 @@
 # configure when it is missing, rather than leaving itself out quietly. scripts/packages/*.list
 # names the Debian packages behind each.
 #
-#   the core, the editor and the `corvale` tool   always: CLI11, libsndfile, cairo, FreeType
+#   the core, the editor and the `corvale` tool   always: CLI11, libsndfile, FFTW, cairo, FreeType
 #   CORVALE_BUILD_PLUGINS  the Linux plug-ins      DPF (dpf-source), X11
-#   CORVALE_BUILD_TESTS    the tests               GoogleTest, libpng, lilv, LV2, Python 3
-#                          (with the plug-ins: their test hosts and windows)
+#   CORVALE_BUILD_TESTS    the tests               GoogleTest, libpng, Python 3; with the
+#                                                  plug-ins also lilv and LV2 for the test hosts
 #   CORVALE_BUILD_BENCH    the benchmarks          Google Benchmark
 #   CORVALE_BUILD_ART      the art generator       libpng, libimagequant
 
@@ -19,6 +19,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
+pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET GLOBAL fftw3)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo cairo-ft cairo-png freetype2)
 
 # Debian's dpf-source, used in place; its CMake module, headers and bundled CLAP headers.
@@ -35,6 +36,9 @@ if(CORVALE_BUILD_TESTS)
   find_package(GTest REQUIRED)
   find_package(PNG REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+endif()
+if(CORVALE_BUILD_TESTS AND CORVALE_BUILD_PLUGINS)
+  # The plug-ins' test hosts.
   pkg_check_modules(LILV REQUIRED IMPORTED_TARGET GLOBAL lilv-0)
   pkg_check_modules(LV2 REQUIRED IMPORTED_TARGET GLOBAL lv2)
   # Optional hosts: the tests that drive them are added only where they are installed.

@@ -62,7 +62,11 @@ int IEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startPo
 {
   EditorSize size;
   const int pos = GetEditorSize(chunk, startPos, size);
-  ApplyEditorSize(size);
+  // A head cut short is not remembered by a closed editor: the next save would otherwise write
+  // a size like (width, 0, 0) back into the session in place of the one it had. An open editor
+  // ignores it anyway, as it ignores any size that is not complete.
+  if (pos >= 0 || EditorIsOpen())
+    ApplyEditorSize(size);
   return pos;
 }
 
