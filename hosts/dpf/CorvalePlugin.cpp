@@ -82,7 +82,7 @@ protected:
     const iplug::IParam& param = *mPlug->GetParam(static_cast<int>(index));
     parameter.name = param.GetName().c_str();
     parameter.shortName = param.GetName().c_str();
-    parameter.symbol = corvale::kParams[index].symbol;
+    parameter.symbol = corvale::ParamSymbols()[index];
     parameter.unit = param.GetLabel().c_str();
     parameter.ranges = ParameterRanges(static_cast<float>(param.GetDefault()), static_cast<float>(param.GetMin()),
                                        static_cast<float>(param.GetMax()));
