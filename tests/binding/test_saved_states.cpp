@@ -49,9 +49,9 @@ const SavedState kSavedStates[] = {
   {"extremes.bin", nullptr, 0, 0, 0.0f, {0, 24, 4, 4, 1, 0, 0, 1, 0}},
   {"editor-enlarged.bin", nullptr, 862, 499, 1.5f, {9, -7.3, 1, 2, 1, 1, 0, 1, 0}},
   {"editor-output-fraction.bin", nullptr, 862, 499, 1.5f, {9, 0.05, 1, 2, 1, 1, 0, 1, 0}},
-  // Short data: the complete values, the rest keep the defaults; an incomplete head is
-  // remembered as read.
-  {"damaged-short-8.bin", "damaged-short-8.saved", 862, 499, 0.0f, {4, 0, 0, 0, 0, 1, 0, 0, 0}},
+  // Short data: the complete values, the rest keep the defaults; an incomplete head leaves the
+  // remembered size as it was (here none), so no half-read size goes back into the session.
+  {"damaged-short-8.bin", "damaged-short-8.saved", 0, 0, 0.0f, {4, 0, 0, 0, 0, 1, 0, 0, 0}},
   {"damaged-short-50.bin", "damaged-short-50.saved", 862, 499, 1.5f, {9, -7.3, 1, 2, 0, 1, 0, 0, 0}},
   {"damaged-trailing-90.bin", "damaged-trailing-90.saved", 862, 499, 1.5f, {9, -7.3, 1, 2, 1, 1, 0, 1, 0}},
   // Clamped, rounded (halves away from zero), a NaN kept out, and -0 kept as stored.
