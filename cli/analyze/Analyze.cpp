@@ -5,33 +5,16 @@
 #include "cli/StagedFile.h"
 #include "platform/IPluginBase.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
-#include <mutex>
 #include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace cli {
 
 namespace {
-
-void WriteText(const StagedFile& file, const std::string& text)
-{
-  size_t done = 0;
-  while (done < text.size())
-  {
-    const ssize_t n = ::write(file.Fd(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      throw CliError(SystemMessage(file.Destination(), errno));
-    done += static_cast<size_t>(n);
-  }
-}
 
 std::string CsvName(const analyze::PlannedFigure& figure, size_t table)
 {
@@ -99,37 +82,6 @@ std::string Report(const std::vector<analyze::PlannedFigure>& planned, const std
   return text;
 }
 
-// Runs `work(i)` for i in 0..count-1 on `workers` threads; rethrows the first failure.
-template <typename Work>
-void Parallel(size_t count, int workers, Work work)
-{
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex mutex;
-  auto loop = [&] {
-    for (size_t i = next++; i < count; i = next++)
-      try
-      {
-        work(i);
-      }
-      catch (...)
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!failure)
-          failure = std::current_exception();
-        next = count;
-      }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < std::min<int>(workers, static_cast<int>(count)); ++t)
-    pool.emplace_back(loop);
-  loop();
-  for (std::thread& thread : pool)
-    thread.join();
-  if (failure)
-    std::rethrow_exception(failure);
-}
-
 } // namespace
 
 void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
@@ -178,13 +130,13 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
     // A gnuplot that fails early must make a write fail, not end the tool.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<analyze::Figure> figures(plan.figures.size());
-    Parallel(plan.figures.size(), request.jobs, [&](size_t i) {
+    analyze::Parallel(plan.figures.size(), request.jobs, [&](size_t i) {
       figures[i] = plan.figures[i].build();
       for (size_t t = 0; t < figures[i].tables.size() && t < csvs[i].size(); ++t)
-        WriteText(*csvs[i][t], figures[i].tables[t].Csv());
+        analyze::WriteText(csvs[i][t]->Fd(), figures[i].tables[t].Csv(), csvs[i][t]->Destination());
       analyze::DrawWithGnuplot(figures[i].script, pngs[i]->Fd(), plan.figures[i].name + ".png");
     });
-    WriteText(*report, Report(plan.figures, figures, request, seconds));
+    analyze::WriteText(report->Fd(), Report(plan.figures, figures, request, seconds), report->Destination());
 
     for (const std::unique_ptr<StagedFile>& file : staged)
       file->Commit();

@@ -39,21 +39,6 @@ const std::string& GnuplotPath()
   return path;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-  size_t done = 0;
-  while (done < text.size())
-  {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string FirstLine(FILE* file)
 {
   std::rewind(file);
@@ -135,7 +120,14 @@ void DrawWithGnuplot(const GnuplotScript& script, int fd, const std::string& fig
   }
   // SIGPIPE is ignored while the figures are drawn (RunAnalyze): a gnuplot that dies early
   // makes this write fail instead, and its exit status says why.
-  WriteAll(input[1], script.Text() + "\n");
+  try
+  {
+    WriteText(input[1], script.Text() + "\n", "gnuplot for " + figure);
+  }
+  catch (const cli::CliError&)
+  {
+    // Its exit status and message below say what went wrong.
+  }
   ::close(input[1]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)

@@ -165,7 +165,7 @@ TEST_F(AnalyzeRun, MeasuredResponsesAgreeWithTheDesigns)
     {"response-highpass", "360Hz_db", 0.95, 1.0},  {"response-lowpass", "OFF_db", 0.0, 1.0},
     {"response-lowpass", "8kHz_db", 0.0, 0.9992},  {"response-lowpass", "6kHz_db", 0.0, 0.9943},
     {"response-lowpass", "4kHz_db", 0.0, 0.988},   {"response-lowpass", "2kHz_db", 0.0, 0.97},
-    {"response-colouring", "fixed colouring_db", 0.0, 1.0},
+    {"response-colouring", "fixed_colouring_db", 0.0, 1.0},
   };
   for (const ResponseCase& c : cases)
   {
@@ -321,6 +321,12 @@ TEST_F(AnalyzeFailure, UnwritableFolderWritesNothing)
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_EQ(Listing("taken"), (std::vector<std::string>{"keep.txt", "latency.png"}));
+
+  // Without gnuplot no figure can be drawn: said at once, and the folder is not even made.
+  const RunResult run = clitest::Run("/usr/bin/env", {"PATH=/nonexistent", CORVALE_BINARY, "analyze", "--out-dir", "plain"}, mDir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("gnuplot"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(Path("plain")));
   EXPECT_FALSE(fs::exists(Path("missing")));
 }
 
