@@ -21,19 +21,35 @@ std::string CsvName(const analyze::PlannedFigure& figure, size_t table)
   return table == 0 ? figure.name + ".csv" : figure.name + "-" + figure.tableSuffixes[table - 1] + ".csv";
 }
 
-// The folder, created when missing; true when this call created it.
-bool PrepareFolder(const std::string& dir)
+// The folder, made as `mkdir -p` would; returns the folders made, outermost first, so that a
+// failed analysis can take them away again.
+std::vector<std::string> PrepareFolder(const std::string& dir)
 {
+  std::vector<std::string> made;
   struct stat st{};
-  if (::stat(dir.c_str(), &st) == 0)
+  std::string path;
+  size_t start = 0;
+  while (start <= dir.size())
   {
-    if (!S_ISDIR(st.st_mode))
-      throw CliError("--out-dir " + dir + ": not a directory");
-    return false;
+    const size_t end = std::min(dir.find('/', start), dir.size());
+    path = dir.substr(0, end);
+    start = end + 1;
+    if (path.empty() || path.back() == '/' || ::stat(path.c_str(), &st) == 0)
+      continue;
+    if (errno != ENOENT || ::mkdir(path.c_str(), 0777) != 0)
+    {
+      const int error = errno;
+      for (auto it = made.rbegin(); it != made.rend(); ++it)
+        ::rmdir(it->c_str());
+      throw CliError(SystemMessage("--out-dir " + dir, error));
+    }
+    made.push_back(path);
   }
-  if (::mkdir(dir.c_str(), 0777) != 0)
+  if (::stat(dir.c_str(), &st) != 0)
     throw CliError(SystemMessage("--out-dir " + dir, errno));
-  return true;
+  if (!S_ISDIR(st.st_mode))
+    throw CliError("--out-dir " + dir + ": not a directory");
+  return made;
 }
 
 std::string Fixed(const std::vector<ParamSetting>& params)
@@ -100,7 +116,7 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
   analyze::PlanAliasing(plan, pins);
   analyze::PlanLatency(plan, pins);
 
-  const bool created = PrepareFolder(request.outDir);
+  const std::vector<std::string> created = PrepareFolder(request.outDir);
   std::vector<std::unique_ptr<StagedFile>> staged;
   std::unique_ptr<StagedFile> report;
   try
@@ -146,8 +162,8 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
   {
     staged.clear();
     report.reset();
-    if (created)
-      ::rmdir(request.outDir.c_str());
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+      ::rmdir(it->c_str());
     throw;
   }
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

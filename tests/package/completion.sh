@@ -34,7 +34,7 @@ expect() {
   fi
 }
 
-expect "render state snapshot params demo --help --version" corvale ""
+expect "render state snapshot analyze params demo --help --version" corvale ""
 expect "render" corvale re
 expect "snapshot state" corvale s
 expect "--hpf --help" corvale render --h
