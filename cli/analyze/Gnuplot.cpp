@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,7 +64,7 @@ GnuplotScript::GnuplotScript(int width, int height)
           " font 'Roboto,22' linewidth 2.5\n"
           "set encoding utf8\n"
           "set datafile missing 'NaN'\n"
-          "set grid xtics ytics mxtics mytics lw 1 lc rgb '#d8d8d8', lw 0.6 lc rgb '#ececec'\n"
+          "set grid xtics ytics mxtics mytics lt 1 dt solid lw 1 lc rgb '#cfcfcf', lt 1 dt solid lw 0.6 lc rgb '#ebebeb'\n"
           "set border lw 1.2\n"
           "set key box opaque samplen 2.5 spacing 1.1 width 1.5\n"
           "set tics nomirror out\n"
