@@ -104,7 +104,7 @@ void Corvale::MapParam(int paramIdx, double value)
 
 bool Corvale::MapDefaults()
 {
-  for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
+  for (const corvale::ParamRow& row : corvale::kParams)
     MapParam(row.index, row.defaultValue);
   return true;
 }
