@@ -62,7 +62,7 @@ std::string Fixed(const std::vector<ParamSetting>& params)
     std::string shown = "--" + std::string(option.name);
     if (option.kind == ParamOption::kFlag)
       shown = setting.value != 0.0 ? shown : "--no-" + std::string(option.name);
-    else if (const char* own = ParameterCatalog().GetParam(option.index)->GetDisplayTextForValue(setting.value))
+    else if (const char* own = ParamObject(option.index).GetDisplayTextForValue(setting.value))
       shown += std::string(" ") + own;
     else
       shown += " " + (word ? std::string(word) : DescribeValue(option, setting.value));

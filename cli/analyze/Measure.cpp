@@ -38,7 +38,7 @@ Values DefaultValues()
 {
   Values values{};
   for (int i = 0; i < corvale::kNumParams; ++i)
-    values[static_cast<size_t>(i)] = cli::ParameterCatalog().GetParam(i)->GetDefault();
+    values[static_cast<size_t>(i)] = cli::ParamObject(i).GetDefault();
   return values;
 }
 
@@ -52,7 +52,7 @@ Values With(std::initializer_list<std::pair<corvale::EParams, double>> changes)
 
 std::string ValueText(corvale::EParams index, double value)
 {
-  const iplug::IParam& param = *cli::ParameterCatalog().GetParam(index);
+  const iplug::IParam& param = cli::ParamObject(index);
   if (const char* text = param.GetDisplayTextForValue(value))
     return text;
   return param.GetDisplay(value, false, false);
