@@ -362,6 +362,9 @@ int main(int argc, char** argv)
     ->check(CLI::Range(1, 1024));
   analyze->add_flag("-q,--quiet", analyzeCommand.request.quiet, "No progress bar");
   AddParamOptions(*analyze, analyzeCommand);
+  analyze->footer("Examples:\n"
+                  "  corvale analyze --out-dir figures\n"
+                  "  corvale analyze --out-dir my-setting --filter in --hpf 70Hz --gain 30dB --mic\n");
 
   CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
   params->footer("Example:\n  corvale params\n");
