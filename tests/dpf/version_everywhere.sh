@@ -17,7 +17,11 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 got=$("$corvale" --version)
 [ "$got" = "corvale v$version" ] || fail "corvale --version says '$got'"
 
-resource=$(objcopy -O binary --only-section=.corvale_version "$module" /dev/stdout | tr -d '\0')
+# objcopy writes through a file of its own (it renames into place), so not to a pipe.
+section=$(mktemp)
+trap 'rm -f "$section"' EXIT
+objcopy -O binary --only-section=.corvale_version "$module" "$section"
+resource=$(tr -d '\0' <"$section")
 for line in "FixedFileVersion=$version.0" "FixedProductVersion=$version.0" "FileVersion=$version" "ProductVersion=$version"; do
   grep -qxF "$line" <<<"$resource" || fail "$module: no '$line' in its version resource"
 done
