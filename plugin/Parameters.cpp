@@ -14,13 +14,26 @@ const ParamDeclaration kParamDeclarations[kNumParams] = {
    {{0, "OFF"}, {1, "8kHz"}, {2, "6kHz"}, {3, "4kHz"}, {4, "2kHz"}}},
   // Continuous: the step only sets one decimal place for display; values are not rounded.
   {kOutput, "Output", IParam::kTypeDouble, 0.0, -24.0, 24.0, 0.1, "dB", {}},
-  {kFilterBypass, "Filter Bypass", IParam::kTypeInt, 0, 0, 1, 1, "", {}},
-  {kPreampBypass, "Preamp Bypass", IParam::kTypeInt, 1, 0, 1, 1, "", {}},
-  {kMicPre, "Mic Pre", IParam::kTypeInt, 0, 0, 1, 1, "", {}},
-  {kPhase, "Phase", IParam::kTypeInt, 0, 0, 1, 1, "", {}},
+  {kFilterBypass, "Filter Bypass", IParam::kTypeInt, 0, 0, 1, 1, "", {}, ParamSwitch::kSection},
+  {kPreampBypass, "Preamp Bypass", IParam::kTypeInt, 1, 0, 1, 1, "", {}, ParamSwitch::kSection},
+  {kMicPre, "Mic Pre", IParam::kTypeInt, 0, 0, 1, 1, "", {}, ParamSwitch::kOnOff},
+  {kPhase, "Phase", IParam::kTypeInt, 0, 0, 1, 1, "", {}, ParamSwitch::kOnOff},
   {kOversampling, "Oversampling", IParam::kTypeInt, 0, 0, 1, 1, "",
-   {{0, "Oversampling Off"}, {1, "Oversampling On"}}},
+   {{0, "Oversampling Off"}, {1, "Oversampling On"}}, ParamSwitch::kOnOff},
 };
+
+const char* SwitchWord(const ParamDeclaration& row, double value)
+{
+  if (value != 0.0 && value != 1.0)
+    return nullptr;
+  switch (row.switchMeaning)
+  {
+    case ParamSwitch::kSection: return value == 1.0 ? "in" : "out";
+    case ParamSwitch::kOnOff: return value == 1.0 ? "on" : "off";
+    case ParamSwitch::kNone: break;
+  }
+  return nullptr;
+}
 
 void DeclareParam(IParam& param, const ParamDeclaration& row)
 {

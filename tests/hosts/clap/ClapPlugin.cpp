@@ -222,6 +222,26 @@ std::optional<std::string> ClapPlugin::ValueToText(clap_id id, double value) con
   return std::string(text);
 }
 
+namespace {
+
+// CLAP 1.2's preset-load extension; the CLAP headers DPF bundles are 1.1's, without it.
+struct PresetLoad
+{
+  bool(CLAP_ABI* from_location)(const clap_plugin_t* plugin, uint32_t location_kind, const char* location,
+                                const char* load_key);
+};
+constexpr uint32_t kPresetLocationPlugin = 1;
+
+} // namespace
+
+bool ClapPlugin::LoadPreset(const std::string& loadKey)
+{
+  const auto* load = PluginExtension<PresetLoad>("clap.preset-load");
+  if (!load)
+    load = PluginExtension<PresetLoad>("clap.preset-load.draft/2");
+  return load && load->from_location(mPlugin, kPresetLocationPlugin, nullptr, loadKey.c_str());
+}
+
 std::optional<double> ClapPlugin::TextToValue(clap_id id, const std::string& text) const
 {
   double value = 0.0;
