@@ -18,8 +18,8 @@ constexpr int32_t kLowpassDelay = 17;    // the low-pass path's decimator and it
 Corvale::Corvale(const iplug::InstanceInfo& info)
   : iplug::IPlugAAX(info, corvale::kConfig)
 {
-  for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
-    corvale::DeclareParam(*GetParam(row.index), row);
+  for (const corvale::EParams index : corvale::kDeclarationOrder)
+    corvale::DeclareParam(*GetParam(index), corvale::kParams[index]);
 
   if (corvale::MakeEditorGraphics && corvale::LayoutEditor)
   {
@@ -104,8 +104,8 @@ void Corvale::MapParam(int paramIdx, double value)
 
 bool Corvale::MapDefaults()
 {
-  for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
-    MapParam(row.index, row.defaultValue);
+  for (const corvale::EParams index : corvale::kDeclarationOrder)
+    MapParam(index, corvale::kParams[index].defaultValue);
   return true;
 }
 

@@ -9,13 +9,9 @@ namespace corvale {
 HostWords HostWordsFor(int paramIndex)
 {
   HostWords result;
-  const ParamDeclaration* found = nullptr;
-  for (const ParamDeclaration& row : kParamDeclarations)
-    if (row.index == paramIndex)
-      found = &row;
-  if (found == nullptr)
+  if (paramIndex < 0 || paramIndex >= kNumParams)
     return result;
-  const ParamDeclaration& row = *found;
+  const ParamRow& row = kParams[paramIndex];
   for (const ParamDisplayText& text : row.displayTexts)
     result.words.push_back({text.value, text.text});
   if (!result.words.empty())

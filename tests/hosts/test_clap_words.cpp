@@ -3,7 +3,7 @@
 // unit (DPF alone shows 0/1 and "0.000000"), and the factory presets loaded by name.
 
 #include "HostTestSupport.h"
-#include "plugin/Config.h"
+#include "plugin/Identity.h"
 #include "plugin/Presets.h"
 
 #include <cstdio>
@@ -58,10 +58,9 @@ protected:
 
 TEST_P(ClapWords, DescriptorCarriesTheVersion)
 {
-  const int32_t v = corvale::kConfig.vendorVersion;
-  char expected[64];
-  std::snprintf(expected, sizeof expected, "version \"%d.%d.%d\"\n", (v >> 16) & 0xFFFF, (v >> 8) & 0xFF, v & 0xFF);
-  EXPECT_EQ(Host({"texts"}).rfind(expected, 0), 0u) << "the first line";
+  const std::string out = Host({"texts"});
+  EXPECT_EQ(out.rfind("version \"" + std::string(corvale::kVersionText) + "\"\n", 0), 0u) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("^version \"[0-9]+\\.[0-9]+\\.[0-9]+\"\n"))) << out;
 }
 
 TEST_P(ClapWords, SwitchesShowWordsAndOutputOneDecimalInDecibels)

@@ -12,7 +12,7 @@
 #include "DistrhoPluginMain.cpp"
 #undef clap_entry
 
-#include "plugin/Config.h"
+#include "plugin/Identity.h"
 #include "plugin/Parameters.h"
 #include "plugin/Presets.h"
 
@@ -35,18 +35,11 @@ struct clap_plugin_preset_load
                                 const char* load_key);
 };
 
-std::string VersionText()
-{
-  const int32_t v = corvale::kConfig.vendorVersion;
-  return std::to_string((v >> 16) & 0xFFFF) + "." + std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
-}
-
 const clap_plugin_descriptor_t* Descriptor()
 {
-  static const std::string version = VersionText();
   static const clap_plugin_descriptor_t descriptor = [] {
     clap_plugin_descriptor_t ours = *clap_get_plugin_descriptor(&DISTRHO_NAMESPACE::clap_plugin_factory, 0);
-    ours.version = version.c_str();
+    ours.version = corvale::kVersionText;
     return ours;
   }();
   return &descriptor;
@@ -56,7 +49,7 @@ const clap_plugin_descriptor_t* Descriptor()
 // to the step's decimals) and its unit.
 bool ValueToText(const clap_plugin_t* plugin, clap_id id, double value, char* display, uint32_t size)
 {
-  for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
+  for (const corvale::ParamRow& row : corvale::kParams)
   {
     // DPF's CLAP parameter ids are the parameter indices.
     if (static_cast<clap_id>(row.index) != id || row.kind != iplug::IParam::kTypeDouble || size == 0)
