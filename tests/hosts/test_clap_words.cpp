@@ -1,6 +1,7 @@
 // What a CLAP host shows, read through our CLAP host program as any host reads it: the version
 // in the descriptor, the words of the switches and Output's number to one decimal with its
-// unit (DPF alone shows 0/1 and "0.000000"), and the factory presets loaded by name.
+// unit (DPF alone shows 0/1 and "0.000000"), and the factory presets listed by the preset
+// discovery factory and loaded by name.
 
 #include "HostTestSupport.h"
 #include "plugin/Identity.h"
@@ -78,8 +79,13 @@ TEST_P(ClapWords, SwitchesShowWordsAndOutputOneDecimalInDecibels)
     << out;
 }
 
-TEST_P(ClapWords, EveryFactoryPresetLoadsByName)
+TEST_P(ClapWords, EveryFactoryPresetIsListedAndLoadsByName)
 {
+  std::string listed;
+  for (const corvale::Preset& preset : corvale::kPresets)
+    listed += "listed \"" + std::string(preset.name) + "\" key \"" + preset.name + "\"\n";
+  EXPECT_EQ(Host({"presets"}), listed) << "what the preset discovery factory lists, in order";
+
   std::vector<std::string> args = {"presets"};
   for (const corvale::Preset& preset : corvale::kPresets)
     args.push_back(preset.name);

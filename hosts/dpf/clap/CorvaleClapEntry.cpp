@@ -4,14 +4,16 @@
 // - the text of a continuous parameter as the editor shows it, "-3.5 dB" (DPF prints "%f"
 //   without the unit); stepped parameters and switches keep DPF's texts, which are the
 //   parameter table's words;
-// - the factory presets through the preset-load extension of CLAP 1.2 (location kind
-//   "plugin", the preset's name as the load key), loaded by DPF's own program change.
+// - the factory presets through CLAP 1.2's preset discovery factory and preset-load
+//   extension (location kind "plugin", the preset's name as the load key), loaded by DPF's
+//   own program change.
 // Everything else is DPF's, unchanged.
 
 #define clap_entry corvale_dpf_clap_entry
 #include "DistrhoPluginMain.cpp"
 #undef clap_entry
 
+#include "ClapPresetDiscovery.h"
 #include "plugin/Identity.h"
 #include "plugin/Parameters.h"
 #include "plugin/Presets.h"
@@ -23,17 +25,6 @@
 namespace corvale_clap {
 
 using namespace DISTRHO_NAMESPACE;
-
-// CLAP 1.2's preset-load extension; DPF bundles the 1.1 headers, which do not have it.
-constexpr const char* kExtPresetLoad = "clap.preset-load";
-constexpr const char* kExtPresetLoadDraft = "clap.preset-load.draft/2";
-constexpr uint32_t kPresetLocationPlugin = 1;
-
-struct clap_plugin_preset_load
-{
-  bool(CLAP_ABI* from_location)(const clap_plugin_t* plugin, uint32_t location_kind, const char* location,
-                                const char* load_key);
-};
 
 const clap_plugin_descriptor_t* Descriptor()
 {
@@ -103,7 +94,7 @@ struct ProgramStream
 
 bool CLAP_ABI LoadPreset(const clap_plugin_t* plugin, uint32_t kind, const char*, const char* key)
 {
-  if (kind != kPresetLocationPlugin || key == nullptr)
+  if (kind != clap12::kLocationPlugin || key == nullptr)
     return false;
   for (int i = 0; i < corvale::kNumPresets; ++i)
     if (std::strcmp(corvale::kPresets[i].name, key) == 0)
@@ -114,13 +105,13 @@ bool CLAP_ABI LoadPreset(const clap_plugin_t* plugin, uint32_t kind, const char*
   return false;
 }
 
-const clap_plugin_preset_load kPresetLoad = {LoadPreset};
+const clap12::PresetLoad kPresetLoad = {LoadPreset};
 
 const void* CLAP_ABI GetExtension(const clap_plugin_t* plugin, const char* id)
 {
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0)
     return Params();
-  if (std::strcmp(id, kExtPresetLoad) == 0 || std::strcmp(id, kExtPresetLoadDraft) == 0)
+  if (std::strcmp(id, clap12::kExtPresetLoad) == 0 || std::strcmp(id, clap12::kExtPresetLoadDraft) == 0)
     return &kPresetLoad;
   return clap_plugin_get_extension(plugin, id);
 }
@@ -144,10 +135,70 @@ const clap_plugin_t* CLAP_ABI CreatePlugin(const clap_plugin_factory_t* factory,
 
 const clap_plugin_factory_t kFactory = {clap_get_plugin_count, GetDescriptor, CreatePlugin};
 
+// The factory presets for hosts' preset browsers: one location inside the plug-in, each
+// preset by its name, which is also the key LoadPreset takes.
+const clap12::ProviderDescriptor kProviderDescriptor = {CLAP_VERSION, DISTRHO_PLUGIN_CLAP_ID ".factory-presets",
+                                                       DISTRHO_PLUGIN_NAME " factory presets", CORVALE_BRAND};
+
+bool CLAP_ABI ProviderInit(const clap12::Provider* provider)
+{
+  const auto* indexer = static_cast<const clap12::Indexer*>(provider->provider_data);
+  const clap12::Location location = {clap12::kIsFactoryContent, "Factory presets", clap12::kLocationPlugin, nullptr};
+  return indexer->declare_location(indexer, &location);
+}
+
+void CLAP_ABI ProviderDestroy(const clap12::Provider* provider)
+{
+  delete provider;
+}
+
+bool CLAP_ABI ProviderMetadata(const clap12::Provider*, uint32_t kind, const char*, const clap12::MetadataReceiver* receiver)
+{
+  if (kind != clap12::kLocationPlugin)
+    return false;
+  const clap12::UniversalPluginId plugin = {"clap", DISTRHO_PLUGIN_CLAP_ID};
+  for (const corvale::Preset& preset : corvale::kPresets)
+  {
+    if (!receiver->begin_preset(receiver, preset.name, preset.name))
+      break;
+    receiver->add_plugin_id(receiver, &plugin);
+    receiver->set_flags(receiver, clap12::kIsFactoryContent);
+  }
+  return true;
+}
+
+const void* CLAP_ABI ProviderExtension(const clap12::Provider*, const char*)
+{
+  return nullptr;
+}
+
+uint32_t CLAP_ABI ProviderCount(const clap12::DiscoveryFactory*)
+{
+  return 1;
+}
+
+const clap12::ProviderDescriptor* CLAP_ABI ProviderDescriptorAt(const clap12::DiscoveryFactory*, uint32_t index)
+{
+  return index == 0 ? &kProviderDescriptor : nullptr;
+}
+
+const clap12::Provider* CLAP_ABI CreateProvider(const clap12::DiscoveryFactory*, const clap12::Indexer* indexer,
+                                                const char* id)
+{
+  if (indexer == nullptr || id == nullptr || std::strcmp(id, kProviderDescriptor.id) != 0)
+    return nullptr;
+  return new clap12::Provider{&kProviderDescriptor, const_cast<clap12::Indexer*>(indexer), ProviderInit,
+                              ProviderDestroy, ProviderMetadata, ProviderExtension};
+}
+
+const clap12::DiscoveryFactory kDiscoveryFactory = {ProviderCount, ProviderDescriptorAt, CreateProvider};
+
 const void* CLAP_ABI GetFactory(const char* id)
 {
   if (std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0)
     return &kFactory;
+  if (std::strcmp(id, clap12::kPresetDiscoveryFactoryId) == 0 || std::strcmp(id, clap12::kPresetDiscoveryFactoryIdDraft) == 0)
+    return &kDiscoveryFactory;
   return corvale_dpf_clap_entry.get_factory(id);
 }
 

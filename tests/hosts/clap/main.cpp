@@ -3,7 +3,8 @@
 //   corvale_claphost params PLUGIN.clap                 the parameters, with their default's text
 //   corvale_claphost roundtrip PLUGIN.clap              value → text → value for every parameter
 //   corvale_claphost texts PLUGIN.clap                  the version, and each parameter's text at a few values
-//   corvale_claphost presets PLUGIN.clap NAME...        loads each preset in turn; every value and its text
+//   corvale_claphost presets PLUGIN.clap [NAME...]      the presets the plug-in lists, then loads each
+//                                                       named one in turn and prints every value
 //   corvale_claphost latency PLUGIN.clap [--set ...]    the latency once the settings are processed
 //   corvale_claphost state PLUGIN.clap OUT [AGAIN] [--set ...]
 //                                                       saves, loads into a fresh instance, saves again
@@ -98,6 +99,8 @@ int Texts(const ClapPlugin& plugin)
 
 int Presets(ClapPlugin& plugin, const std::vector<std::string>& names)
 {
+  for (const auto& [name, key] : plugin.DiscoverPresets())
+    std::printf("listed \"%s\" key \"%s\"\n", name.c_str(), key.c_str());
   for (const std::string& name : names)
   {
     if (!plugin.LoadPreset(name))
@@ -228,7 +231,7 @@ int main(int argc, char** argv)
   std::vector<std::string> presetNames;
   CLI::App* presets = app.add_subcommand("presets", "Load presets by name; print every value after each");
   plugin(presets);
-  presets->add_option("names", presetNames, "Preset names, loaded in turn")->required();
+  presets->add_option("names", presetNames, "Preset names, loaded in turn");
   CLI::App* latency = app.add_subcommand("latency", "The latency with the given settings");
   plugin(latency);
   settings(latency);
