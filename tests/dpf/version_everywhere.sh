@@ -2,8 +2,8 @@
 # Reads the version back from every place a user or host finds it and compares each with the
 # CMake project's: `corvale --version`, the module's version resource (read from the file, as
 # a host does), the LV2 descriptions DPF generated from the plug-ins, and the README.
-# (VST3 class infos are checked by the VST3 factory test; Debian's DPF leaves CLAP's version
-# string empty.)
+# (VST3 class infos are checked by the VST3 factory test; the CLAP descriptor's version, which
+# our CLAP entry supplies, by the CLAP host's test.)
 # usage: version_everywhere.sh VERSION CORVALE AAX_MODULE LV2_BUNDLE... README
 set -euo pipefail
 version=$1 corvale=$2 module=$3
