@@ -58,18 +58,8 @@ void Corvale::MapParam(int paramIdx, double value)
         mHpfPot = kHpfPots[position];
       break;
     case corvale::kLpf:
-      // Latency goes to 0 before the path is switched out, and to 17 only after it is in, so
-      // a block that sees one write and not the other never under-reports an active path.
-      if (position == 0)
-      {
-        mLowpassLatency = 0;
-        mLpfPot = kLpfPots[0];
-      }
-      else if (position >= 1 && position <= 4)
-      {
+      if (position >= 0 && position <= 4)
         mLpfPot = kLpfPots[position];
-        mLowpassLatency = kLowpassDelay;
-      }
       break;
     case corvale::kFilterBypass:
       if (position == 0 || position == 1)
@@ -87,15 +77,9 @@ void Corvale::MapParam(int paramIdx, double value)
       break;
     case corvale::kOversampling:
       if (position == 0)
-      {
         mOversampleFactor = 0;
-        mOversampleLatency = 0;
-      }
       else if (position == 1)
-      {
         mOversampleFactor = 2;
-        mOversampleLatency = kOversampleDelay;
-      }
       break;
     default:
       break;
@@ -144,5 +128,14 @@ int Corvale::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
 
 int Corvale::CurrentLatency() const
 {
-  return mFilterIn * mLowpassLatency + mOversampleLatency * mPreampIn;
+  return LatencyOf(Settings());
+}
+
+int Corvale::LatencyOf(const ChainSettings& settings)
+{
+  // Derived from the very values the chain ran on, never from members a host thread may be
+  // rewriting one by one: a block that saw the low-pass switched in is reported with its delay.
+  const int32_t lowpass = settings.lpfPot != kLpfPots[0] ? kLowpassDelay : 0;
+  const int32_t oversample = settings.oversampleFactor > 0 ? kOversampleDelay : 0;
+  return settings.filterIn * lowpass + oversample * settings.preampIn;
 }

@@ -42,6 +42,8 @@ private:
   bool MapDefaults();
   // One consistent read of the members for a block.
   ChainSettings Settings() const;
+  // The delay a chain running on `settings` gives the signal: 0, 17, 64 or 81 samples.
+  static int LatencyOf(const ChainSettings& settings);
 
   // Derived from the parameters by MapParam, on whatever thread delivers a change; read by the
   // audio thread once per block.
@@ -54,8 +56,6 @@ private:
   RelaxedAtomic<int32_t> mPreampIn;
   RelaxedAtomic<int32_t> mFilterIn;
   RelaxedAtomic<int32_t> mMicPre;
-  RelaxedAtomic<int32_t> mOversampleLatency;
-  RelaxedAtomic<int32_t> mLowpassLatency;
   bool mDefaultsMapped = MapDefaults();
 
   PreampChain mChain;

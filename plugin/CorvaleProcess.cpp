@@ -7,9 +7,10 @@
 void Corvale::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames)
 {
   mChain.SetSampleRate(GetSampleRate());
-  mChain.Process(inputs, outputs, nFrames, Settings());
+  const ChainSettings settings = Settings();
+  mChain.Process(inputs, outputs, nFrames, settings);
 
-  const int latency = CurrentLatency();
+  const int latency = LatencyOf(settings);
   if (latency != GetLatency())
     SetLatency(latency);
 }
