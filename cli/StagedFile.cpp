@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -33,17 +34,29 @@ struct Slot
   char path[PATH_MAX] = {};
 };
 std::atomic<Slot*> gSlots{nullptr};
-// Set by the handler before it removes anything. Other threads run on until the process ends
-// and may create a file meanwhile; each looks at this once its file exists (see Created), so
-// that every file is removed by the handler or by the thread that made it.
+// Other threads run on while the handler works, until the process ends, and may be creating a
+// file just then: the handler waits for those (briefly, in case it interrupted one of them),
+// and a thread that finds it under way removes its own file and waits for the end.
 std::atomic<bool> gDying{false};
+std::atomic<int> gCreating{0};
+
+void RemoveArmed()
+{
+  for (Slot* slot = gSlots.load(); slot; slot = slot->next.load())
+    if (slot->state.load() == kArmed)
+      ::unlink(slot->path);
+}
 
 extern "C" void RemoveTemporariesAndDie(int signalNumber)
 {
   gDying.store(true);
-  for (Slot* slot = gSlots.load(); slot; slot = slot->next.load())
-    if (slot->state.load() == kArmed)
-      ::unlink(slot->path);
+  RemoveArmed();
+  for (int waited = 0; gCreating.load() > 0 && waited < 200; ++waited)
+  {
+    const timespec millisecond{0, 1000000};
+    ::nanosleep(&millisecond, nullptr);
+    RemoveArmed();
+  }
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
@@ -76,17 +89,24 @@ Slot* ArmSlot(const std::string& path)
   return slot;
 }
 
-// Called by the thread that has just created the file in `slot`: should the handler be under
-// way, it may have walked past the slot before the file existed, so the file goes here, and
-// the thread waits for the end the handler is bringing.
-void Created(Slot* slot)
+// Around the creation of a named file; in between, the handler waits for this thread.
+Slot* BeginCreating(const std::string& path)
 {
-  if (slot && gDying.load())
+  ++gCreating;
+  return ArmSlot(path);
+}
+
+void EndCreating(Slot* slot, bool created)
+{
+  if (gDying.load())
   {
-    ::unlink(slot->path);
+    if (created && slot)
+      ::unlink(slot->path);
+    --gCreating;
     for (;;)
       ::pause();
   }
+  --gCreating;
 }
 
 void Unregister(void* slot)
@@ -237,17 +257,17 @@ StagedFile::StagedFile(std::string destination, Staging staging)
 void StagedFile::OpenNamed(const std::string& dir, const std::string& name)
 {
   const std::string pattern = (fs::path(dir) / ("." + name + ".corvale-XXXXXX")).string();
-  Slot* slot = ArmSlot(pattern);
+  Slot* slot = BeginCreating(pattern);
   std::string unregistered = pattern;
   char* path = slot ? slot->path : unregistered.data();
   mFd = ::mkstemp(path);
+  const int error = errno;
+  EndCreating(slot, mFd >= 0);
   if (mFd < 0)
   {
-    const int error = errno;
     Unregister(slot);
     throw CliError(SystemMessage(mDestination + ": cannot create a file in " + dir, error));
   }
-  Created(slot);
   mSlot = slot;
   mTempPath = path;
 }
@@ -277,16 +297,18 @@ void StagedFile::LinkUnnamed()
   for (int attempt = 0;; ++attempt)
   {
     const std::string hidden = hiddenBase + RandomSuffix();
-    Slot* slot = ArmSlot(hidden);
-    if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    Slot* slot = BeginCreating(hidden);
+    const bool linked = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int linkError = errno;
+    EndCreating(slot, linked);
+    if (!linked)
     {
-      const int error = errno;
+      const int error = linkError;
       Unregister(slot);
       if (error == EEXIST && attempt < 100)
         continue;
       throw CliError(SystemMessage(mDestination + ": cannot create a file in " + mDir, error));
     }
-    Created(slot);
     const bool renamed = ::rename(hidden.c_str(), mTarget.c_str()) == 0;
     const int error = errno;
     if (!renamed)

@@ -4,6 +4,7 @@
 
 #include "CliHarness.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -152,8 +153,8 @@ TEST_F(CliSignals, InheritedIgnoredSignalsStayIgnored)
   }
 }
 
-// A SIGINT to a batch of 200 renders at once removes every one of its 200 hidden files, not
-// just as many as a fixed table had room for.
+// A SIGINT to a batch of 200 renders at once, with more than 128 under way, removes every one of
+// their hidden files, not just as many as a fixed table had room for.
 TEST_F(CliSignals, InterruptedWideBatchLeavesNoFileBehind)
 {
   constexpr int kInputs = 200;
@@ -168,10 +169,17 @@ TEST_F(CliSignals, InterruptedWideBatchLeavesNoFileBehind)
     args.push_back(name);
   }
   const pid_t pid = Start(mDir, args, [] { ForceNamedTemporaries(true); });
-  const bool started = WaitUntilStaged(pid, Path("out"), 150);
+  auto staged = [&] {
+    const std::vector<std::string> names = Listing("out");
+    return std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.front() == '.'; });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (staged() < 140 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool started = staged() >= 140; // more than a table of 128 would hold
   kill(pid, SIGINT);
   const int status = WaitFor(pid);
-  ASSERT_TRUE(started) << "fewer than 150 renders under way at once";
+  ASSERT_TRUE(started) << "fewer than 140 renders under way at once";
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   EXPECT_EQ(Listing("out"), std::vector<std::string>{});
