@@ -4,7 +4,7 @@
 
 #include "DistrhoPlugin.hpp"
 
-#include "ParameterSymbols.h"
+#include "DpfParameters.h"
 #include "StateHex.h"
 #include "plugin/Corvale.h"
 #include "plugin/Presets.h"
@@ -82,7 +82,7 @@ protected:
     const iplug::IParam& param = *mPlug->GetParam(static_cast<int>(index));
     parameter.name = param.GetName().c_str();
     parameter.shortName = param.GetName().c_str();
-    parameter.symbol = corvale::kParamSymbols[index];
+    parameter.symbol = corvale::kParams[index].symbol;
     parameter.unit = param.GetLabel().c_str();
     parameter.ranges = ParameterRanges(static_cast<float>(param.GetDefault()), static_cast<float>(param.GetMin()),
                                        static_cast<float>(param.GetMax()));
@@ -250,14 +250,8 @@ private:
   // as it would from a closed editor: remembered, and saved at the head of the next chunk.
   void RememberEditorSize(const char* text)
   {
-    const std::optional<corvale::EditorSize> size = corvale::ParseEditorSize(text);
-    if (!size)
-      return;
-    iplug::IByteChunk chunk;
-    chunk.Put(&size->width);
-    chunk.Put(&size->height);
-    chunk.Put(&size->scale);
-    mPlug->UnserializeEditorState(chunk, 0);
+    if (const std::optional<corvale::EditorSize> size = corvale::ParseEditorSize(text))
+      mPlug->ApplyEditorSize(*size);
   }
 
   std::unique_ptr<Corvale> mPlug;

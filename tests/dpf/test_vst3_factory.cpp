@@ -4,7 +4,8 @@
 #include "travesty/edit_controller.h"
 #include "travesty/factory.h"
 
-#include "hosts/dpf/ParameterSymbols.h"
+#include "hosts/dpf/DpfParameters.h"
+#include "plugin/Identity.h"
 #include "plugin/Corvale.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,17 @@ TEST_P(Vst3Factory, ListsProcessorAndControllerClasses)
   v3_factory_info info{};
   ASSERT_EQ(v3_cpp_obj(factory)->get_factory_info(factory, &info), V3_OK);
   EXPECT_STREQ(info.vendor, "Velt Mark");
+
+  // Each class carries the plug-in's version, CMake's project version.
+  v3_plugin_factory_2** factory2 = nullptr;
+  ASSERT_EQ(v3_cpp_obj_query_interface(factory, v3_plugin_factory_2_iid, &factory2), V3_OK);
+  for (int32_t i = 0; i < 2; ++i)
+  {
+    v3_class_info_2 info2{};
+    ASSERT_EQ(v3_cpp_obj(factory2)->get_class_info_2(factory2, i, &info2), V3_OK);
+    EXPECT_STREQ(info2.version, CORVALE_VERSION_TEXT);
+  }
+  v3_cpp_obj_unref(factory2);
 
   const int32_t classes = v3_cpp_obj(factory)->num_classes(factory);
   ASSERT_EQ(classes, 2);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,15 +141,36 @@ TEST_F(DeclaredParams, ConstrainRoundsStepsHalvesAwayFromZeroAndClamps)
     EXPECT_EQ(P(c.index).Constrain(c.in), c.expected) << P(c.index).GetName() << " constrain(" << c.in << ")";
 }
 
-TEST_F(DeclaredParams, NaNPassesConstrainUnchanged)
+TEST_F(DeclaredParams, NaNPassesConstrainButIsNeverSet)
 {
-  // The processing side must therefore reject it (see the plug-in's mend tests).
+  // Constrain leaves a NaN as it is, so setting one must refuse it: every parameter keeps the
+  // value it had, through the plain and the normalised set alike.
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double held[corvale::kNumParams] = {7, -3.5, 2, 4, 1, 0, 1, 1, 1};
   for (int i = 0; i < corvale::kNumParams; ++i)
   {
     EXPECT_TRUE(std::isnan(P(i).Constrain(nan))) << P(i).GetName();
+    plug.GetParam(i)->Set(held[i]);
     plug.GetParam(i)->Set(nan);
-    EXPECT_TRUE(std::isnan(P(i).Value())) << P(i).GetName();
+    EXPECT_EQ(P(i).Value(), held[i]) << P(i).GetName();
+    plug.GetParam(i)->SetNormalized(nan);
+    EXPECT_EQ(P(i).Value(), held[i]) << P(i).GetName();
+  }
+}
+
+TEST_F(DeclaredParams, InfinitiesLandOnTheRangesEnds)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < corvale::kNumParams; ++i)
+  {
+    plug.GetParam(i)->Set(inf);
+    EXPECT_EQ(P(i).Value(), P(i).GetMax()) << P(i).GetName();
+    plug.GetParam(i)->Set(-inf);
+    EXPECT_EQ(P(i).Value(), P(i).GetMin()) << P(i).GetName();
+    plug.GetParam(i)->SetNormalized(inf);
+    EXPECT_EQ(P(i).Value(), P(i).GetMax()) << P(i).GetName();
+    plug.GetParam(i)->SetNormalized(-inf);
+    EXPECT_EQ(P(i).Value(), P(i).GetMin()) << P(i).GetName();
   }
 }
 
@@ -428,3 +450,25 @@ TEST(ParamObject, EmptyDisplayTextFallsBackToTheNumberAndTheLabel)
 }
 
 } // namespace
+
+// The parameter table: one row per index, every name a host or the command line knows it by
+// unique, and the switches' words.
+TEST(ParamTable, RowsAreInIndexOrderWithUniqueNamesAndTheirSwitchWords)
+{
+  std::set<std::string> names, symbols, options;
+  for (int i = 0; i < corvale::kNumParams; ++i)
+  {
+    const corvale::ParamRow& row = corvale::kParams[i];
+    EXPECT_EQ(row.index, i);
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    EXPECT_TRUE(symbols.insert(row.symbol).second) << row.symbol;
+    EXPECT_TRUE(options.insert(row.option).second) << row.option;
+  }
+  // The two power switches put their section in at 1.
+  EXPECT_STREQ(corvale::SwitchWord(corvale::kParams[corvale::kFilterBypass], 1.0), "in");
+  EXPECT_STREQ(corvale::SwitchWord(corvale::kParams[corvale::kPreampBypass], 0.0), "out");
+  EXPECT_STREQ(corvale::SwitchWord(corvale::kParams[corvale::kMicPre], 1.0), "on");
+  EXPECT_STREQ(corvale::SwitchWord(corvale::kParams[corvale::kOversampling], 0.0), "off");
+  EXPECT_EQ(corvale::SwitchWord(corvale::kParams[corvale::kPhase], 0.5), nullptr);
+  EXPECT_EQ(corvale::SwitchWord(corvale::kParams[corvale::kGain], 1.0), nullptr);
+}
