@@ -4,7 +4,7 @@
 # names the Debian packages behind each.
 #
 #   the core, the editor and the `corvale` tool   always: CLI11, libsndfile, FFTW, cairo, FreeType
-#   CORVALE_BUILD_PLUGINS  the Linux plug-ins      DPF (dpf-source), X11
+#   CORVALE_BUILD_PLUGINS  the Linux plug-ins      DPF (dpf-source), X11, patch
 #   CORVALE_BUILD_TESTS    the tests               GoogleTest, libpng, Python 3; with the
 #                                                  plug-ins also lilv and LV2 for the test hosts
 #   CORVALE_BUILD_BENCH    the benchmarks          Google Benchmark
@@ -30,6 +30,8 @@ if(CORVALE_BUILD_PLUGINS)
                         "-DCORVALE_BUILD_PLUGINS=OFF")
   endif()
   find_package(X11 REQUIRED)
+  # Our fixes to DPF's VST3 wrapper are applied with patch (hosts/dpf/patches).
+  find_program(CORVALE_PATCH_PROGRAM patch REQUIRED)
 endif()
 
 if(CORVALE_BUILD_TESTS)

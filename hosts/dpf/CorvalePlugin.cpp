@@ -5,6 +5,7 @@
 #include "DistrhoPlugin.hpp"
 
 #include "DpfParameters.h"
+#include "HostWords.h"
 #include "StateHex.h"
 #include "plugin/Corvale.h"
 #include "plugin/Presets.h"
@@ -82,7 +83,7 @@ protected:
     const iplug::IParam& param = *mPlug->GetParam(static_cast<int>(index));
     parameter.name = param.GetName().c_str();
     parameter.shortName = param.GetName().c_str();
-    parameter.symbol = corvale::kParams[index].symbol;
+    parameter.symbol = corvale::ParamSymbols()[index];
     parameter.unit = param.GetLabel().c_str();
     parameter.ranges = ParameterRanges(static_cast<float>(param.GetDefault()), static_cast<float>(param.GetMin()),
                                        static_cast<float>(param.GetMax()));
@@ -91,20 +92,20 @@ protected:
       return;
 
     parameter.hints |= kParameterIsInteger;
-    const std::vector<iplug::IParam::DisplayText>& texts = param.GetDisplayTexts();
-    // A 0/1 integer without texts of its own is a switch: hosts show it as a toggle.
-    if (texts.empty() && param.GetMin() == 0.0 && param.GetMax() == 1.0)
+    const corvale::HostWords words = corvale::HostWordsFor(static_cast<int>(index));
+    // A switch stays a toggle in hosts; its two words label the positions.
+    if (words.forSwitch)
       parameter.hints |= kParameterIsBoolean;
-    if (texts.empty())
+    if (words.words.empty())
       return;
-    ParameterEnumerationValue* values = new ParameterEnumerationValue[texts.size()];
-    for (size_t i = 0; i < texts.size(); ++i)
+    ParameterEnumerationValue* values = new ParameterEnumerationValue[words.words.size()];
+    for (size_t i = 0; i < words.words.size(); ++i)
     {
-      values[i].value = static_cast<float>(texts[i].value);
-      values[i].label = texts[i].text.c_str();
+      values[i].value = static_cast<float>(words.words[i].value);
+      values[i].label = words.words[i].text.c_str();
     }
-    parameter.enumValues.count = static_cast<uint8_t>(texts.size());
-    parameter.enumValues.restrictedMode = true;
+    parameter.enumValues.count = static_cast<uint8_t>(words.words.size());
+    parameter.enumValues.restrictedMode = !words.forSwitch;
     parameter.enumValues.values = values;
   }
 

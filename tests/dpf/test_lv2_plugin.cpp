@@ -1,5 +1,6 @@
 // The LV2 plug-ins as a host sees them: the description in the bundles, the state a session
 // keeps, the latency and the host bypass, the presets, and audio equal to the binding's.
+#include "HostWords.h"
 #include "Lv2Instance.h"
 
 #include "DpfParameters.h"
@@ -145,9 +146,11 @@ TEST_P(Lv2Plugin, DescribesTheNineParametersLatencyBypassAndPresets)
         lilv_node_as_string(lilv_scale_point_get_label(point));
     }
     lilv_scale_points_free(points);
-    ASSERT_EQ(labels.size(), texts.size());
-    for (const auto& text : texts)
-      EXPECT_EQ(labels[static_cast<float>(text.value)], text.text);
+    // The editor's texts, or a switch's words ("In"/"Out", "On"/"Off") as labels of its positions.
+    const corvale::HostWords words = corvale::HostWordsFor(i);
+    ASSERT_EQ(labels.size(), words.words.size());
+    for (const corvale::HostWord& word : words.words)
+      EXPECT_EQ(labels[static_cast<float>(word.value)], word.text);
   }
 
   LilvNode* latency = lilv_new_uri(w, LV2_CORE__latency);

@@ -1,6 +1,7 @@
 // The VST3 modules as a host first meets them: loaded, entered, their factory listing the
 // processor and controller classes under our vendor and stable class identifiers, and the
 // controller listing the parameters a host shows and automates.
+#include "HostWords.h"
 #include "travesty/edit_controller.h"
 #include "travesty/factory.h"
 
@@ -154,8 +155,9 @@ TEST_P(Vst3Factory, ControllerListsTheParameters)
     EXPECT_EQ(pi.step_count, stepped ? static_cast<int32_t>(param.GetMax() - param.GetMin()) : 0);
     EXPECT_NEAR(pi.default_normalised_value, param.ToNormalized(param.GetDefault()), 1e-6);
 
-    // Every display text of an enumerated parameter is what the host shows at its value.
-    for (const iplug::IParam::DisplayText& text : param.GetDisplayTexts())
+    // Every word of a stepped parameter (the editor's texts, a switch's "In"/"Out" or
+    // "On"/"Off") is what the host shows at its value.
+    for (const corvale::HostWord& text : corvale::HostWordsFor(i).words)
     {
       v3_str_128 shown{};
       const double normalised = cpp->ctrl.plain_parameter_to_normalised(controller, pi.param_id, text.value);

@@ -2,8 +2,8 @@
 # Reads the version back from every place a user or host finds it and compares each with the
 # CMake project's: `corvale --version`, the module's version resource (read from the file, as
 # a host does), the LV2 descriptions DPF generated from the plug-ins, and the README.
-# (VST3 class infos are checked by the VST3 factory test; Debian's DPF leaves CLAP's version
-# string empty.)
+# (VST3 class infos are checked by the VST3 factory test; the CLAP descriptor's version, which
+# our CLAP entry supplies, by the CLAP host's test.)
 # usage: version_everywhere.sh VERSION CORVALE AAX_MODULE LV2_BUNDLE... README
 set -euo pipefail
 version=$1 corvale=$2 module=$3
@@ -17,7 +17,11 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 got=$("$corvale" --version)
 [ "$got" = "corvale v$version" ] || fail "corvale --version says '$got'"
 
-resource=$(objcopy -O binary --only-section=.corvale_version "$module" /dev/stdout | tr -d '\0')
+# objcopy writes through a file of its own (it renames into place), so not to a pipe.
+section=$(mktemp)
+trap 'rm -f "$section"' EXIT
+objcopy -O binary --only-section=.corvale_version "$module" "$section"
+resource=$(tr -d '\0' <"$section")
 for line in "FixedFileVersion=$version.0" "FixedProductVersion=$version.0" "FileVersion=$version" "ProductVersion=$version"; do
   grep -qxF "$line" <<<"$resource" || fail "$module: no '$line' in its version resource"
 done

@@ -122,7 +122,9 @@ TEST_P(ClapPluginTest, ValueTextRoundTrips)
     ASSERT_TRUE(text);
     const std::optional<double> back = mPlugin.TextToValue(corvale::kOutput, *text);
     ASSERT_TRUE(back) << *text;
-    EXPECT_EQ(static_cast<float>(*back), static_cast<float>(level)) << *text;
+    // Shown to one decimal, as in the editor: the text reads back as the value it shows.
+    EXPECT_NEAR(*back, level, 0.05 + 1e-9) << *text;
+    EXPECT_EQ(mPlugin.ValueToText(corvale::kOutput, *back), text);
   }
 }
 

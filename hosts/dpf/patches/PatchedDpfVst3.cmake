@@ -32,7 +32,6 @@ foreach(dir distrho distrho/src)
 endforeach()
 
 # No fuzz: if Debian's DPF moves on, the build stops here rather than patching the wrong lines.
-find_program(CORVALE_PATCH_PROGRAM patch REQUIRED)
 add_custom_command(
   OUTPUT ${_patched}
   COMMAND ${CORVALE_PATCH_PROGRAM} --quiet --fuzz=0 --no-backup-if-mismatch

@@ -84,7 +84,7 @@ TEST_F(ArdourVst3, EveryFactoryPresetAppliesItsValuesWithoutAFreeze)
       double value = NAN;
       ASSERT_TRUE(values >> value) << "parameter " << i;
       // Ardour holds VST3 values as floats: -8 comes back as -7.99999952.
-      EXPECT_NEAR(value, preset.values[i], 1e-5) << corvale::kParamDeclarations[i].name;
+      EXPECT_NEAR(value, preset.values[i], 1e-5) << corvale::kParams[i].name;
     }
   }
 }
