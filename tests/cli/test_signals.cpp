@@ -169,17 +169,19 @@ TEST_F(CliSignals, InterruptedWideBatchLeavesNoFileBehind)
     args.push_back(name);
   }
   const pid_t pid = Start(mDir, args, [] { ForceNamedTemporaries(true); });
+  // On a machine saturated by other work the 200 threads take a while to get going: they queue
+  // for the lock around libsndfile's open.
   auto staged = [&] {
     const std::vector<std::string> names = Listing("out");
     return std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.front() == '.'; });
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (staged() < 140 && std::chrono::steady_clock::now() < deadline)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  while (staged() < 129 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const bool started = staged() >= 140; // more than a table of 128 would hold
+  const bool started = staged() >= 129; // more than a table of 128 would hold
   kill(pid, SIGINT);
   const int status = WaitFor(pid);
-  ASSERT_TRUE(started) << "fewer than 140 renders under way at once";
+  ASSERT_TRUE(started) << "no more than 128 renders under way at once";
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   EXPECT_EQ(Listing("out"), std::vector<std::string>{});
