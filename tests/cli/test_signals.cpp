@@ -161,7 +161,8 @@ TEST_F(CliSignals, InterruptedWideBatchLeavesNoFileBehind)
   WriteLong("long.wav", 10);
   fs::create_directory(Path("in"));
   fs::create_directory(Path("out"));
-  std::vector<std::string> args = {"render", "--out-dir", "out", "-j", std::to_string(kInputs), "-q"};
+  // Small blocks, so that no render is done before the last ones have started.
+  std::vector<std::string> args = {"render", "--out-dir", "out", "-j", std::to_string(kInputs), "--block", "16", "-q"};
   for (int i = 0; i < kInputs; ++i)
   {
     const std::string name = "in/" + std::to_string(i) + ".wav";
