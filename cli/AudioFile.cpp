@@ -3,6 +3,8 @@
 #include "CliError.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -14,6 +16,70 @@ namespace {
 // libsndfile keeps the reason for a failed open in one global; batch renders open files on
 // several threads, and each must report its own reason.
 std::mutex gOpenMutex;
+
+uint32_t Little32(const unsigned char* p)
+{
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t Big32(const unsigned char* p)
+{
+  return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+}
+
+// The bytes the audio chunk of a WAV ("data") or AIFF ("SSND") file announces beyond the end of
+// the file. A size of 0 or all ones is a streaming writer's "unknown", not a cut.
+long long MissingAudioBytes(int fd, long long fileSize)
+{
+  unsigned char head[12];
+  if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
+    return 0;
+  const bool riff = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+  const bool form =
+    std::memcmp(head, "FORM", 4) == 0 && (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
+  if (!riff && !form)
+    return 0;
+  const char* audioChunk = riff ? "data" : "SSND";
+  long long offset = sizeof head;
+  for (int chunk = 0; chunk < 1000 && offset + 8 <= fileSize; ++chunk)
+  {
+    unsigned char header[8];
+    if (::pread(fd, header, sizeof header, offset) != static_cast<ssize_t>(sizeof header))
+      return 0;
+    const uint32_t size = riff ? Little32(header + 4) : Big32(header + 4);
+    if (std::memcmp(header, audioChunk, 4) == 0)
+    {
+      const long long held = fileSize - (offset + 8);
+      return size == 0 || size == 0xFFFFFFFFu || size <= held ? 0 : static_cast<long long>(size) - held;
+    }
+    offset += 8 + static_cast<long long>(size) + (size & 1);
+  }
+  return 0;
+}
+
+// Bytes per sample of the plain formats a WAV or AIFF file holds; 0 for the others.
+int SampleBytes(int format)
+{
+  switch (format & SF_FORMAT_SUBMASK)
+  {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+      return 1;
+    case SF_FORMAT_PCM_16:
+      return 2;
+    case SF_FORMAT_PCM_24:
+      return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+      return 4;
+    case SF_FORMAT_DOUBLE:
+      return 8;
+    default:
+      return 0;
+  }
+}
 } // namespace
 
 AudioFile::AudioFile(SNDFILE* file, const SF_INFO& info, std::string path)
@@ -26,6 +92,7 @@ AudioFile::AudioFile(SNDFILE* file, const SF_INFO& info, std::string path)
 AudioFile::AudioFile(AudioFile&& other) noexcept
   : mFile(other.mFile)
   , mInfo(other.mInfo)
+  , mMissingFrames(other.mMissingFrames)
   , mPath(std::move(other.mPath))
 {
   other.mFile = nullptr;
@@ -52,6 +119,7 @@ AudioFile AudioFile::OpenRead(const std::string& path)
     ::close(fd);
     throw CliError(examined ? path + ": is a directory, not an audio file" : SystemMessage(path, error));
   }
+  const long long missingBytes = S_ISREG(st.st_mode) ? MissingAudioBytes(fd, st.st_size) : 0;
   SF_INFO info{};
   // The descriptor is handed over to libsndfile for good: it closes it on sf_close, and when
   // the open fails it closes it too, even when asked not to. Closing it here as well could
@@ -64,7 +132,12 @@ AudioFile AudioFile::OpenRead(const std::string& path)
     lock.unlock();
     throw CliError(path + ": cannot read it as audio: " + why);
   }
-  return AudioFile(file, info, path);
+  lock.unlock();
+  AudioFile audio(file, info, path);
+  const int frameBytes = SampleBytes(info.format) * info.channels;
+  if (missingBytes > 0 && frameBytes > 0)
+    audio.mMissingFrames = (missingBytes + frameBytes - 1) / frameBytes;
+  return audio;
 }
 
 AudioFile AudioFile::OpenWrite(int fd, const std::string& shownPath, const SF_INFO& info)

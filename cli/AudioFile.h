@@ -27,6 +27,10 @@ public:
   int SampleRate() const { return mInfo.samplerate; }
   sf_count_t Frames() const { return mInfo.frames; }
   const std::string& Path() const { return mPath; }
+  // For a WAV or AIFF file cut short (a copy or a recording that stopped early): how many
+  // frames its header announces beyond those the file holds; libsndfile reads only what is
+  // there. 0 for a complete file, another format, or a streamed header that gives no length.
+  sf_count_t MissingFrames() const { return mMissingFrames; }
 
   // Reads up to `frames` interleaved frames, fewer only at the end of the file.
   sf_count_t ReadFloat(float* interleaved, sf_count_t frames);
@@ -45,6 +49,7 @@ private:
 
   SNDFILE* mFile = nullptr;
   SF_INFO mInfo{};
+  sf_count_t mMissingFrames = 0;
   std::string mPath;
 };
 

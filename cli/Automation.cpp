@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cli {
 
@@ -43,7 +44,9 @@ std::vector<std::string> SplitFields(const std::string& line)
 std::vector<AutomationEvent> ParseAutomation(const std::string& text, const std::string& name)
 {
   std::vector<AutomationEvent> events;
-  std::istringstream lines(text);
+  const std::string kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream lines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size())
+                                                                                          : text);
   std::string raw;
   for (int lineNumber = 1; std::getline(lines, raw); ++lineNumber)
   {
@@ -74,19 +77,42 @@ std::vector<AutomationEvent> ParseAutomation(const std::string& text, const std:
 
 std::vector<AutomationEvent> LoadAutomation(const std::string& path)
 {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw UsageError(SystemMessage(path, errno));
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0)
-    throw UsageError(SystemMessage(path, errno));
-  if (S_ISDIR(st.st_mode))
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+  {
+    ::close(fd);
     throw UsageError(path + ": is a directory, not an automation file");
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    throw UsageError(SystemMessage(path, errno));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad())
-    throw UsageError(path + ": read error");
-  return ParseAutomation(text.str(), path);
+  }
+  // Read up to one byte past the limit, whatever the file claims to be: a device or a pipe has
+  // no size to look at beforehand.
+  std::string text;
+  char buffer[65536];
+  for (;;)
+  {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+    {
+      const int error = errno;
+      ::close(fd);
+      throw UsageError(SystemMessage(path + ": read error", error));
+    }
+    if (n == 0)
+      break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (static_cast<long long>(text.size()) > kLargestAutomationFile)
+    {
+      ::close(fd);
+      throw UsageError(path + ": larger than " + std::to_string(kLargestAutomationFile >> 20) +
+                       " MiB; an automation file holds BLOCK,NAME,VALUE lines");
+    }
+  }
+  ::close(fd);
+  return ParseAutomation(text, path);
 }
 
 } // namespace cli

@@ -18,6 +18,10 @@ std::string Render(const RenderTarget& target, const RenderSettings& settings, P
   try
   {
     const RenderResult result = RenderFile(target.input, target.output, settings, &progress);
+    if (result.missingFrames > 0)
+      progress.Message("corvale: warning: " + target.input + " is cut short: its header announces " +
+                       std::to_string(result.missingFrames) + " more frames than it holds; rendered the " +
+                       std::to_string(result.frames) + " there");
     if (result.unappliedChanges > 0)
       progress.Message("corvale: warning: " + target.input + " ends after block " + std::to_string(result.blocks - 1) +
                        "; " + std::to_string(result.unappliedChanges) +

@@ -9,6 +9,7 @@
 #include "plugin/Corvale.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <type_traits>
 
@@ -53,8 +54,10 @@ void ApplySettings(Corvale& plugin, const RenderSettings& settings)
     Deliver(plugin, setting.index, setting.value);
 }
 
-// Writes the plug-in's outputs, first dropping the frames that only carry its latency: the
-// host's single-precision buffers, or the plug-in's exact doubles.
+// Writes the plug-in's outputs, kept in line with the input when asked: the frames that only
+// carry the latency are dropped, more of them when the latency grows mid-file, and silence
+// fills the frames the plug-in skips over when it shrinks. Either way every later output frame
+// stands at its input frame's position, and nothing goes past `limit` frames in all.
 class OutputWriter
 {
 public:
@@ -65,29 +68,55 @@ public:
   {
   }
 
-  void Skip(long long frames) { mSkip = frames; }
+  // The latency the output is to be lined up for from the next Write on.
+  void AlignFor(long long latency)
+  {
+    mPending += latency - mAlignedFor;
+    mAlignedFor = latency;
+  }
+  long long PendingSkip() const { return std::max<long long>(mPending, 0); }
+  long long Written() const { return mWritten; }
+  void Limit(long long frames) { mLimit = frames; }
 
   template <typename Sample>
   void Write(const Sample* const* outputs, int frames)
   {
-    const int skipped = static_cast<int>(std::min<long long>(mSkip, frames));
-    mSkip -= skipped;
+    std::vector<Sample>& interleaved = Interleaved<Sample>();
+    interleaved.resize(static_cast<size_t>(mBlockSize) * static_cast<size_t>(mChannels));
+    // A shrunk latency: the plug-in's output jumps ahead by that many input frames.
+    while (mPending < 0)
+    {
+      const int n = static_cast<int>(std::min<long long>(-mPending, mBlockSize));
+      std::fill(interleaved.begin(), interleaved.end(), Sample(0));
+      Emit(interleaved.data(), n);
+      mPending += n;
+    }
+    const int skipped = static_cast<int>(std::min<long long>(mPending, frames));
+    mPending -= skipped;
     const int n = frames - skipped;
     if (n == 0)
       return;
-    std::vector<Sample>& interleaved = Interleaved<Sample>();
-    interleaved.resize(static_cast<size_t>(mBlockSize) * static_cast<size_t>(mChannels));
     for (int c = 0; c < mChannels; ++c)
       for (int i = 0; i < n; ++i)
         interleaved[static_cast<size_t>(i) * static_cast<size_t>(mChannels) + static_cast<size_t>(c)] =
           outputs[c][skipped + i];
-    if constexpr (std::is_same_v<Sample, double>)
-      mFile.WriteDouble(interleaved.data(), n);
-    else
-      mFile.WriteFloat(interleaved.data(), n);
+    Emit(interleaved.data(), n);
   }
 
 private:
+  template <typename Sample>
+  void Emit(const Sample* interleaved, int frames)
+  {
+    const long long n = std::min<long long>(frames, mLimit - mWritten);
+    if (n <= 0)
+      return;
+    if constexpr (std::is_same_v<Sample, double>)
+      mFile.WriteDouble(interleaved, n);
+    else
+      mFile.WriteFloat(interleaved, n);
+    mWritten += n;
+  }
+
   template <typename Sample>
   std::vector<Sample>& Interleaved()
   {
@@ -100,7 +129,10 @@ private:
   AudioFile& mFile;
   int mChannels;
   int mBlockSize;
-  long long mSkip = 0;
+  long long mAlignedFor = 0;
+  long long mPending = 0; // frames still to drop; below zero, frames of silence still to add
+  long long mWritten = 0;
+  long long mLimit = std::numeric_limits<long long>::max();
   std::vector<double> mDoubles;
   std::vector<float> mFloats;
 };
@@ -258,7 +290,13 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
       writer.Write(floatOutputs, frames);
   };
 
-  long long latencyToDrop = 0;
+  // The latency is read after every block: automation may switch oversampling or the low-pass
+  // in or out anywhere in the file, and the output stays in line across each change.
+  auto alignAndWrite = [&](int frames) {
+    if (settings.compensateLatency)
+      writer.AlignFor(plugin.ReportedLatency());
+    writeBlock(frames);
+  };
   for (;;)
   {
     const int frames = static_cast<int>(in.ReadFloat(interleaved.data(), blockSize));
@@ -268,32 +306,29 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
       for (int i = 0; i < frames; ++i)
         inBuffers[c][static_cast<size_t>(i)] = interleaved[static_cast<size_t>(i * channels + c)];
     processBlock(frames);
-    if (settings.compensateLatency && plugin.Blocks() == 1)
-    {
-      latencyToDrop = plugin.ReportedLatency();
-      writer.Skip(latencyToDrop);
-    }
-    writeBlock(frames);
+    alignAndWrite(frames);
     result.frames += frames;
     feed.Add(frames);
   }
 
-  // The frames still inside the plug-in come out on silence; as many as were dropped at the
-  // start, so the output keeps the input's length.
+  // The frames still inside the plug-in come out on silence, until the output has the input's
+  // length.
   for (int c = 0; c < channels; ++c)
     std::fill(inBuffers[c].begin(), inBuffers[c].end(), 0.0f);
-  for (long long left = latencyToDrop; left > 0;)
+  writer.Limit(result.frames);
+  while (writer.Written() < result.frames)
   {
-    const int frames = static_cast<int>(std::min<long long>(left, blockSize));
+    const long long wanted = result.frames - writer.Written() + writer.PendingSkip();
+    const int frames = static_cast<int>(std::min<long long>(wanted, blockSize));
     processBlock(frames);
-    writeBlock(frames);
-    left -= frames;
+    alignAndWrite(frames);
   }
 
   out.Close();
   staged.Commit();
   result.latency = plugin.ReportedLatency();
   result.blocks = plugin.Blocks();
+  result.missingFrames = in.MissingFrames();
   result.unappliedChanges = plugin.UnappliedChanges();
   return result;
 }

@@ -36,6 +36,7 @@ struct RenderResult
   long long frames = 0;
   long long blocks = 0;
   long long unappliedChanges = 0; // automation for blocks the file does not reach
+  long long missingFrames = 0;    // frames a cut-short input's header announces but lacks
 };
 
 // A fresh instance holding the settings exactly as a render delivers them, never initialised

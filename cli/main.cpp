@@ -169,6 +169,23 @@ void CheckSaveStatePath(const RenderCommand& command, const std::vector<RenderTa
     refuse("the automation file read, and inputs are never overwritten");
 }
 
+// No render writes over a file the command reads: the state or the automation file (the audio
+// input is checked by the render itself, since only it knows the file it opened).
+void RefuseOutputsThatAreInputs(const RenderCommand& command, std::vector<RenderTarget>& targets)
+{
+  for (RenderTarget& target : targets)
+  {
+    if (!target.refusal.empty())
+      continue;
+    if (!command.state.empty() && IsSameFile(command.state, target.output))
+      target.refusal = target.output + ": is the state file read (--state); inputs are never overwritten, choose "
+                                       "another output";
+    else if (!command.automation.empty() && IsSameFile(command.automation, target.output))
+      target.refusal = target.output + ": is the automation file read (--automation); inputs are never "
+                                       "overwritten, choose another output";
+  }
+}
+
 std::vector<RenderTarget> BatchTargets(const RenderCommand& command)
 {
   struct stat st{};
@@ -244,6 +261,7 @@ int RunRender(const RenderCommand& command)
     targets.push_back({command.files[0], command.files[1], ""});
   else
     targets = BatchTargets(command);
+  RefuseOutputsThatAreInputs(command, targets);
 
   // The settings are the same for every file, so a batch saves them once. The file is staged
   // before rendering, so an unwritable destination is found before a long render rather than
@@ -300,10 +318,22 @@ int RunState(const std::string& path)
   return 0;
 }
 
+// Text for a pipe whose reader went away is lost; say so in the exit status at least.
+int CheckedStdout(int status)
+{
+  if (!std::cout.flush())
+  {
+    std::cerr << "corvale: cannot write the standard output\n";
+    return 1;
+  }
+  return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+  InstallCleanupHandlers();
   CLI::App app{"Renders audio files through Corvale, one channel of a console mic/line preamp.", "corvale"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("corvale v") + corvale::kVersionText);
@@ -398,9 +428,9 @@ int main(int argc, char** argv)
     if (*render)
       return RunRender(command);
     if (*state)
-      return RunState(stateFile);
+      return CheckedStdout(RunState(stateFile));
     if (*snapshot)
-      return RunSnapshot(snapshotCommand);
+      return CheckedStdout(RunSnapshot(snapshotCommand));
     if (*analyze)
     {
       analyzeCommand.request.params = ParamSettings(analyzeCommand);
@@ -410,7 +440,7 @@ int main(int argc, char** argv)
       PrintParamsTable(std::cout);
     if (*demo)
       RunDemo(demoDir, std::cout);
-    return 0;
+    return CheckedStdout(0);
   }
   catch (const UsageError& e)
   {

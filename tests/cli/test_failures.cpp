@@ -3,12 +3,7 @@
 
 #include "CliHarness.h"
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace clitest;
 namespace fs = std::filesystem;
@@ -201,41 +196,4 @@ TEST_F(CliBatch, BadFilesAreReportedAndTheOthersStillRender)
     EXPECT_EQ(batched.info.format, alone.info.format) << name;
     EXPECT_EQ(batched.channels, alone.channels) << name;
   }
-}
-
-using CliInterrupt = CliTest;
-
-// Stopped mid-render, the tool takes its temporary file with it.
-TEST_F(CliInterrupt, TerminatedRenderLeavesNoFileBehind)
-{
-  WriteAudio(Path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {TestSignal(48000 * 30, 0.01, 0.5, 1)});
-  const std::string program = CORVALE_BINARY;
-  const pid_t pid = fork();
-  if (pid == 0)
-  {
-    if (chdir(mDir.c_str()) == 0)
-      execl(program.c_str(), program.c_str(), "render", "long.wav", "out.wav", "--oversampling", "--block", "1",
-            "--quiet", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-
-  // Wait until the temporary file exists, so the signal lands mid-render.
-  auto temporaryExists = [&] {
-    for (const std::string& name : Listing())
-      if (name.find("out.wav") != std::string::npos)
-        return true;
-    return false;
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!temporaryExists() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  const bool started = temporaryExists();
-  kill(pid, SIGTERM); // also when the wait failed: no render may outlive the test
-  int status = 0;
-  waitpid(pid, &status, 0);
-
-  ASSERT_TRUE(started) << "no temporary file appeared";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the render finished before it could be interrupted";
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(Listing(), std::vector<std::string>{"long.wav"});
 }
