@@ -1,6 +1,7 @@
 // The plug-in's identity and editor geometry, handed to the framework at construction.
 #pragma once
 
+#include "Presets.h"
 #include "platform/IPlugConfig.h"
 
 namespace corvale {
@@ -10,7 +11,7 @@ constexpr int kEditorHeight = 333;
 
 constexpr iplug::Config kConfig = {
   9,                                // parameters
-  1,                                // presets
+  kNumPresets,                      // factory presets
   "1-1 2-2",                        // mono or stereo, in and out alike
   "Corvale",                        // plug-in name
   "Corvale",                        // product name

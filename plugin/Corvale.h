@@ -11,11 +11,11 @@
 #include "dsp/HighpassNetwork.h"
 #include "dsp/LowpassNetwork.h"
 #include "dsp/ParamSmoother.h"
-#include "platform/IPlugAAX.h"
+#include "platform/IPlugAPI.h"
 
 #include <cstdint>
 
-class Corvale final : public iplug::IPlugAAX
+class Corvale final : public iplug::IPlugAPI
 {
 public:
   explicit Corvale(const iplug::InstanceInfo& info);

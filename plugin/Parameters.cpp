@@ -33,4 +33,10 @@ void DeclareParam(IParam& param, const ParamDeclaration& row)
     param.SetDisplayText(text.value, text.text);
 }
 
+void DeclareParams(iplug::IPluginBase& plugin)
+{
+  for (const ParamDeclaration& row : kParamDeclarations)
+    DeclareParam(*plugin.GetParam(row.index), row);
+}
+
 } // namespace corvale

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/IParam.h"
+#include "platform/IPluginBase.h"
 
 #include <initializer_list>
 
@@ -45,5 +46,7 @@ extern const ParamDeclaration kParamDeclarations[kNumParams];
 
 // Declares one parameter object from its row.
 void DeclareParam(iplug::IParam& param, const ParamDeclaration& row);
+// Declares all nine on a plug-in (the processing instance, or an editor's delegate).
+void DeclareParams(iplug::IPluginBase& plugin);
 
 } // namespace corvale

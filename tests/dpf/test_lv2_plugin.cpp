@@ -3,7 +3,7 @@
 #include "Lv2Instance.h"
 
 #include "ParameterSymbols.h"
-#include "StateHex.h"
+#include "platform/StateHex.h"
 #include "plugin/Corvale.h"
 #include "plugin/Presets.h"
 #include "tests/binding/TestHost.h"
