@@ -130,6 +130,52 @@ private:
   long long mPending = 0;
 };
 
+// One instance connected and set up as a host does it, with the settings in place before the
+// initialisation, which reads the host's rate and resets: they hold from the first sample. Each
+// block gets the automation meant for it first.
+class HostedPlugin
+{
+public:
+  HostedPlugin(const RenderSettings& settings, int sampleRate, int channels)
+    : mSettings(settings)
+    , mHost(sampleRate)
+    , mPlugin(PreparedInstance(settings))
+  {
+    mPlugin->ConnectHost(&mHost, nullptr);
+    mPlugin->SetChannelLayout(channels, channels);
+    mPlugin->SetBlockSize(settings.blockSize);
+    mPlugin->EffectInit();
+  }
+
+  // The host's render callback for single-precision outputs. The exact doubles have no host
+  // callback; they come from the same buffer processing the callback ends in, before its
+  // rounding to single precision.
+  template <typename Sample>
+  void Process(const float* const* inputs, Sample* const* outputs, int frames)
+  {
+    const std::vector<AutomationEvent>& events = mSettings.automation;
+    for (; mNextEvent < events.size() && events[mNextEvent].block == mBlocks; ++mNextEvent)
+      Deliver(*mPlugin, events[mNextEvent].index, events[mNextEvent].value);
+    if constexpr (std::is_same_v<Sample, double>)
+      mPlugin->ProcessBuffers(inputs, outputs, frames);
+    else
+      mPlugin->RenderAudio(inputs, outputs, frames);
+    ++mBlocks;
+  }
+
+  int ReportedLatency() const { return mHost.ReportedLatency(); }
+  long long Blocks() const { return mBlocks; }
+  // Automation for blocks not reached.
+  long long UnappliedChanges() const { return static_cast<long long>(mSettings.automation.size() - mNextEvent); }
+
+private:
+  const RenderSettings& mSettings;
+  CliHost mHost;
+  std::unique_ptr<Corvale> mPlugin;
+  size_t mNextEvent = 0;
+  long long mBlocks = 0;
+};
+
 } // namespace
 
 std::unique_ptr<Corvale> PreparedInstance(const RenderSettings& settings)
@@ -171,14 +217,7 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
 
   const int channels = in.Channels();
   const int blockSize = settings.blockSize;
-  // Connected and set up as a host does it, with the settings in place before the
-  // initialisation, which reads the host's rate and resets: they hold from the first sample.
-  CliHost host(in.SampleRate());
-  std::unique_ptr<Corvale> plugin = PreparedInstance(settings);
-  plugin->ConnectHost(&host, nullptr);
-  plugin->SetChannelLayout(channels, channels);
-  plugin->SetBlockSize(blockSize);
-  plugin->EffectInit();
+  HostedPlugin plugin(settings, in.SampleRate(), channels);
 
   std::vector<float> interleaved(static_cast<size_t>(blockSize) * static_cast<size_t>(channels));
   std::vector<float> inBuffers[2];
@@ -206,19 +245,11 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   ProgressFeed feed(progress, in.SampleRate());
 
   RenderResult result;
-  size_t nextEvent = 0;
-  // The host's render callback for single-precision files. The exact doubles have no host
-  // callback; they come from the same buffer processing the callback ends in, before its
-  // rounding to single precision.
   auto processBlock = [&](int frames) {
-    const std::vector<AutomationEvent>& events = settings.automation;
-    for (; nextEvent < events.size() && events[nextEvent].block == result.blocks; ++nextEvent)
-      Deliver(*plugin, events[nextEvent].index, events[nextEvent].value);
     if (settings.float64)
-      plugin->ProcessBuffers(inputs, doubleOutputs, frames);
+      plugin.Process(inputs, doubleOutputs, frames);
     else
-      plugin->RenderAudio(inputs, floatOutputs, frames);
-    ++result.blocks;
+      plugin.Process(inputs, floatOutputs, frames);
   };
   auto writeBlock = [&](int frames) {
     if (settings.float64)
@@ -237,9 +268,9 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
       for (int i = 0; i < frames; ++i)
         inBuffers[c][static_cast<size_t>(i)] = interleaved[static_cast<size_t>(i * channels + c)];
     processBlock(frames);
-    if (settings.compensateLatency && result.blocks == 1)
+    if (settings.compensateLatency && plugin.Blocks() == 1)
     {
-      latencyToDrop = host.ReportedLatency();
+      latencyToDrop = plugin.ReportedLatency();
       writer.Skip(latencyToDrop);
     }
     writeBlock(frames);
@@ -261,9 +292,38 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
 
   out.Close();
   staged.Commit();
-  result.latency = host.ReportedLatency();
-  result.unappliedChanges = static_cast<long long>(settings.automation.size() - nextEvent);
+  result.latency = plugin.ReportedLatency();
+  result.blocks = plugin.Blocks();
+  result.unappliedChanges = plugin.UnappliedChanges();
   return result;
+}
+
+RenderedSignal RenderSignal(const std::vector<float>& input, int sampleRate, const RenderSettings& settings)
+{
+  HostedPlugin plugin(settings, sampleRate, 1);
+  const size_t blockSize = static_cast<size_t>(settings.blockSize);
+  RenderedSignal rendered;
+  rendered.samples.resize(input.size());
+  std::vector<float> floats(settings.float64 ? 0 : blockSize);
+  for (size_t done = 0; done < input.size(); done += blockSize)
+  {
+    const int frames = static_cast<int>(std::min(blockSize, input.size() - done));
+    const float* inputs[1] = {input.data() + done};
+    if (settings.float64)
+    {
+      double* outputs[1] = {rendered.samples.data() + done};
+      plugin.Process(inputs, outputs, frames);
+    }
+    else
+    {
+      float* outputs[1] = {floats.data()};
+      plugin.Process(inputs, outputs, frames);
+      std::copy(floats.begin(), floats.begin() + frames, rendered.samples.begin() + static_cast<long>(done));
+    }
+    if (done == 0)
+      rendered.latency = plugin.ReportedLatency();
+  }
+  return rendered;
 }
 
 } // namespace cli

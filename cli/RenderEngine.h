@@ -47,6 +47,16 @@ std::unique_ptr<Corvale> PreparedInstance(const RenderSettings& settings);
 RenderResult RenderFile(const std::string& input, const std::string& output, const RenderSettings& settings,
                         ProgressBar* progress);
 
+// A mono signal held in memory, rendered along the same host path as a file: the outputs (the
+// exact doubles with `float64`, else the host's single-precision buffers) and the latency the
+// plug-in reported after its first block. For measurements of the plug-in itself.
+struct RenderedSignal
+{
+  std::vector<double> samples;
+  int latency = 0;
+};
+RenderedSignal RenderSignal(const std::vector<float>& input, int sampleRate, const RenderSettings& settings);
+
 // The duration of an audio file, or 0 when it cannot be read (the render will say why).
 double ProbeSeconds(const std::string& path);
 

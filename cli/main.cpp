@@ -5,10 +5,14 @@
 //   corvale params                          the parameters and the texts they accept
 //   corvale snapshot OUT.png [options]      a picture of the editor with those settings
 //   corvale demo [DIR]                      built-in material through a few settings
+//   corvale complete [SUB [OPTION]]         (hidden) the words the shell completion offers
+//   corvale analyze [--out-dir DIR] [options] measured figures, their data and a report
 
 #include "Automation.h"
+#include "analyze/Analyze.h"
 #include "Batch.h"
 #include "CliError.h"
+#include "Completion.h"
 #include "Demo.h"
 #include "FilePaths.h"
 #include "ParamOptions.h"
@@ -26,6 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <filesystem>
 #include <map>
 #include <sys/stat.h>
 #include <thread>
@@ -54,6 +59,11 @@ struct RenderCommand : ParamCommandOptions
   bool float64 = false;
   bool compensate = false;
   bool quiet = false;
+};
+
+struct AnalyzeCommand : ParamCommandOptions
+{
+  AnalyzeRequest request;
 };
 
 struct SnapshotCommand : ParamCommandOptions
@@ -159,6 +169,11 @@ void CheckSaveStatePath(const RenderCommand& command, const std::vector<RenderTa
 std::vector<RenderTarget> BatchTargets(const RenderCommand& command)
 {
   struct stat st{};
+  // A folder named for the outputs that is not there yet is made, as `mkdir -p` would.
+  std::error_code made;
+  if (::stat(command.outDir.c_str(), &st) != 0 && errno == ENOENT &&
+      !std::filesystem::create_directories(command.outDir, made) && made)
+    throw CliError(SystemMessage("--out-dir " + command.outDir, made.value()));
   if (::stat(command.outDir.c_str(), &st) != 0)
     throw CliError(SystemMessage("--out-dir " + command.outDir, errno));
   if (!S_ISDIR(st.st_mode))
@@ -311,11 +326,15 @@ int main(int argc, char** argv)
                    "Drop the reported latency so the output lines up with the input");
   render->add_flag("-q,--quiet", command.quiet, "No progress bar");
   AddParamOptions(*render, command);
+  render->footer("Examples:\n"
+                 "  corvale render vocal.wav vocal-pre.wav --mic --gain 30dB --filter in --hpf 70Hz\n"
+                 "  corvale render --out-dir pre -j 4 takes/*.wav --state session.bin\n");
 
   std::string stateFile;
   CLI::App* state = app.add_subcommand("state", "Describe a state chunk: the editor size, and each parameter's stored "
                                                 "value and what the plug-in makes of it");
   state->add_option("file", stateFile, "The state file, as --save-state writes it")->required();
+  state->footer("Example:\n  corvale state session.bin\n");
 
   SnapshotCommand snapshotCommand;
   CLI::App* snapshot = app.add_subcommand("snapshot", "Write a PNG of the editor as it opens with the given settings");
@@ -328,11 +347,29 @@ int main(int argc, char** argv)
     ->type_name("F");
   AddStateOption(*snapshot, snapshotCommand);
   AddParamOptions(*snapshot, snapshotCommand);
+  snapshot->footer("Example:\n  corvale snapshot editor.png --scale 2 --gain 30dB --mic\n");
+
+  AnalyzeCommand analyzeCommand;
+  analyzeCommand.request.jobs = command.jobs;
+  CLI::App* analyze = app.add_subcommand("analyze", "Measure the plug-in with test signals: figures (PNG), "
+                                                    "their data (CSV) and report.md");
+  analyze->add_option("--out-dir", analyzeCommand.request.outDir, "Folder for the files (default corvale-analysis)")
+    ->type_name("DIR");
+  analyze->add_option("--rate", analyzeCommand.request.rate, "Sample rate in Hz (default 48000)")->type_name("R");
+  analyze->add_option("-j,--jobs", analyzeCommand.request.jobs, "Measurements run at once (default: one per core)")
+    ->check(CLI::Range(1, 1024));
+  analyze->add_flag("-q,--quiet", analyzeCommand.request.quiet, "No progress bar");
+  AddParamOptions(*analyze, analyzeCommand);
 
   CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
+  params->footer("Example:\n  corvale params\n");
   std::string demoDir = "corvale-demo";
   CLI::App* demo = app.add_subcommand("demo", "Render built-in program material through a few settings");
   demo->add_option("dir", demoDir, "Folder for the files (default corvale-demo)");
+  demo->footer("Example:\n  corvale demo /tmp/corvale-demo\n");
+
+  // The shell completion asks the tool itself, so its words never drift from the options.
+  CLI::App* complete = app.add_subcommand("complete", "")->group("")->prefix_command();
 
   try
   {
@@ -343,17 +380,27 @@ int main(int argc, char** argv)
     if (e.get_exit_code() == 0)
       return app.exit(e); // --help, --version
     std::cerr << "corvale: " << e.what() << '\n';
+    // Without a subcommand there is nothing to do: show what there is.
+    if (app.get_subcommands().empty())
+      std::cerr << '\n' << app.help();
     return 2;
   }
 
   try
   {
+    if (*complete)
+      return PrintCompletion(app, complete->remaining(), std::cout);
     if (*render)
       return RunRender(command);
     if (*state)
       return RunState(stateFile);
     if (*snapshot)
       return RunSnapshot(snapshotCommand);
+    if (*analyze)
+    {
+      analyzeCommand.request.params = ParamSettings(analyzeCommand);
+      RunAnalyze(analyzeCommand.request, std::cout);
+    }
     if (*params)
       PrintParamsTable(std::cout);
     if (*demo)

@@ -48,9 +48,11 @@ int IEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startPo
     if (width != 0 && height != 0 && scale != 0.0f)
       mView->ResizeEditor(width, height, scale);
   }
-  else
+  else if (pos >= 0)
   {
     // Remembered as read, zeros included; the next opening applies them only if complete.
+    // A head cut short is not remembered at all: the next save would otherwise write a
+    // size like (width, 0, 0) back into the session in place of the one it had.
     mWidth = width;
     mHeight = height;
     mScale = scale;

@@ -77,7 +77,14 @@ public:
   double FromNormalized(double normalized) const;
   double ToNormalized(double value) const;
 
-  void Set(double v) { mValue.exchange(Constrain(v)); }
+  // A value that is not a number (a host's NaN, a damaged automation lane) is no setting at
+  // all: the parameter keeps its value, so neither the state nor the display ever holds one.
+  // Infinities are out-of-range values like any other and land on the range's ends.
+  void Set(double v)
+  {
+    if (v == v)
+      mValue.exchange(Constrain(v));
+  }
   void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
   double Value() const { return mValue.load(); }
   double GetNormalized() const { return ToNormalized(Value()); }

@@ -84,6 +84,9 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const std::string& id, doubl
   AAX_IParameter* exported = mParameterManager.GetParameter(id);
   if (!exported)
     return AAX_ERROR_INVALID_PARAMETER_ID;
+  // Not a value: the host's copy, the parameter, the editor and the processing all keep theirs.
+  if (std::isnan(normalizedValue))
+    return AAX_SUCCESS;
   exported->UpdateNormalizedValue(normalizedValue);
 
   // The identifier read as a decimal number, minus one: the bypass's empty text reads as 0.

@@ -25,10 +25,12 @@ Corvale::Corvale(const iplug::InstanceInfo& info)
 
 void Corvale::OnParamChange(int paramIdx)
 {
-  const iplug::IParam* param = GetParam(paramIdx);
-  if (!param)
-    return;
-  const double value = param->Value();
+  if (const iplug::IParam* param = GetParam(paramIdx))
+    MapParam(paramIdx, param->Value());
+}
+
+void Corvale::MapParam(int paramIdx, double value)
+{
   // The framework keeps values in range, but a NaN passes its constrain rule (a damaged
   // restore can carry one), and turning a NaN into an integer is undefined: keep the state.
   if (!(std::fabs(value) < 2147483648.0))
@@ -95,22 +97,31 @@ void Corvale::OnParamChange(int paramIdx)
   }
 }
 
+bool Corvale::MapDefaults()
+{
+  for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
+    MapParam(row.index, row.defaultValue);
+  return true;
+}
+
+ChainSettings Corvale::Settings() const
+{
+  ChainSettings settings;
+  settings.gainFactor = mGainFactor;
+  settings.outputGain = mOutputGain;
+  settings.hpfPot = mHpfPot;
+  settings.lpfPot = mLpfPot;
+  settings.oversampleFactor = mOversampleFactor;
+  settings.phaseFlip = mPhaseFlip;
+  settings.preampIn = mPreampIn;
+  settings.filterIn = mFilterIn;
+  settings.micPre = mMicPre;
+  return settings;
+}
+
 void Corvale::OnReset()
 {
-  mLowpassDecimator[0].Reset();
-  mLowpassDecimator[1].Reset();
-  mHalfband[0][0].Reset();
-  mHalfband[1][0].Reset();
-  mHalfband[0][1].Reset();
-  mHalfband[1][1].Reset();
-
-  // Start every glide at its target, so the first block after a reset has no ramp. The
-  // filters' histories are left running.
-  mDriveSmoother.Snap(std::pow(10.0, -2.0));
-  mOutputSmoother.Snap(mOutputGain);
-  mGainSmoother.Snap(static_cast<double>(mGainFactor.load()));
-  mHpfSmoother.Snap(mHpfPot);
-  mLpfSmoother.Snap(mLpfPot);
+  mChain.Reset(Settings());
 }
 
 bool Corvale::SerializeState(iplug::IByteChunk& chunk) const

@@ -6,11 +6,7 @@
 #include "Config.h"
 #include "Parameters.h"
 #include "RelaxedAtomic.h"
-#include "dsp/Biquad.h"
-#include "dsp/Halfband.h"
-#include "dsp/HighpassNetwork.h"
-#include "dsp/LowpassNetwork.h"
-#include "dsp/ParamSmoother.h"
+#include "dsp/PreampChain.h"
 #include "platform/IPlugAPI.h"
 
 #include <cstdint>
@@ -39,46 +35,28 @@ public:
   int CurrentLatency() const;
 
 private:
-  void DesignFilters(double sampleRate);
-  // Samples per pass of the staged chain: enough for neighbouring samples to overlap, small
-  // enough for the working arrays to stay in L1 on the stack.
-  static constexpr int kChunkFrames = 32;
-  void ProcessChunk(const iplug::sample* const* inputs, iplug::sample* const* outputs, int start, int n,
-                    double driveTarget);
+  // Turns one parameter value into the settings members below.
+  void MapParam(int paramIdx, double value);
+  // Maps every parameter's default, so an instance that processes before any change has been
+  // delivered sounds as its defaults say. Runs as a member initialiser; returns true.
+  bool MapDefaults();
+  // One consistent read of the members for a block.
+  ChainSettings Settings() const;
 
-  ParamSmoother mDriveSmoother;
-  ParamSmoother mOutputSmoother;
-  ParamSmoother mGainSmoother;
-  ParamSmoother mLpfSmoother;
-  ParamSmoother mHpfSmoother;
+  // Derived from the parameters by MapParam, on whatever thread delivers a change; read by the
+  // audio thread once per block.
+  RelaxedAtomic<int32_t> mGainFactor;
+  RelaxedAtomic<double> mOutputGain;
+  RelaxedAtomic<double> mHpfPot;
+  RelaxedAtomic<double> mLpfPot;
+  RelaxedAtomic<int32_t> mOversampleFactor;
+  RelaxedAtomic<int32_t> mPhaseFlip;
+  RelaxedAtomic<int32_t> mPreampIn;
+  RelaxedAtomic<int32_t> mFilterIn;
+  RelaxedAtomic<int32_t> mMicPre;
+  RelaxedAtomic<int32_t> mOversampleLatency;
+  RelaxedAtomic<int32_t> mLowpassLatency;
+  bool mDefaultsMapped = MapDefaults();
 
-  // Derived from the parameters by OnParamChange. They start at what the parameter defaults
-  // give, so an instance that processes before any change has been delivered sounds right.
-  RelaxedAtomic<int32_t> mGainFactor{10};
-  RelaxedAtomic<double> mOutputGain{1.0};
-  RelaxedAtomic<double> mHpfPot{0.0};
-  RelaxedAtomic<double> mLpfPot{1.0};
-  RelaxedAtomic<int32_t> mOversampleFactor{0};
-  RelaxedAtomic<int32_t> mPhaseFlip{0};
-  RelaxedAtomic<int32_t> mPreampIn{1};
-  RelaxedAtomic<int32_t> mFilterIn{0};
-  RelaxedAtomic<int32_t> mMicPre{0};
-  RelaxedAtomic<int32_t> mOversampleLatency{0};
-  RelaxedAtomic<int32_t> mLowpassLatency{0};
-
-  double mAntiDenormal = 1e-15;
-
-  HalfbandFilter mHalfband[2][2];  // [channel][0 interpolation, 1 decimation]
-  HalfbandDecimator mLowpassDecimator[2];
-  LowpassNetwork mLowpassNet[2];
-  HighpassNetwork mHighpassNet[2];
-  HighpassNetwork mHighpassFixed[2]; // pot 0: the section's own low cut while it is out
-
-  Biquad mPostBandpass[2];
-  Biquad mPreLowShelf[2];
-  Biquad mPostLowShelf[2];
-  Biquad mPrePeak[2];
-  Biquad mPostPeak[2];
-  Biquad mPreHighShelf[2];
-  Biquad mPostHighShelf[2];
+  PreampChain mChain;
 };

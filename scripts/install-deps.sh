@@ -5,7 +5,16 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-mapfile -t packages < <(sed 's/#.*//' "$here"/packages/*.list | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+# `--without NAME...` leaves out packages/NAME.list (the demo needs no packaging tools).
+lists=("$here"/packages/*.list)
+if [[ ${1-} == --without ]]; then
+  shift
+  for name in "$@"; do
+    lists=("${lists[@]/"$here/packages/$name.list"}")
+  done
+fi
+mapfile -t packages < <(for list in "${lists[@]}"; do [[ -n $list ]] && sed 's/#.*//' "$list"; done |
+                        tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do

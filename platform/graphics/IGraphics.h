@@ -154,6 +154,10 @@ public:
   // The topmost control taking the mouse at (x, y) in unscaled pixels, or nullptr.
   IControl* GetControlAt(float x, float y) const;
 
+  // Offers a press on a parameter's control to the host's view container first; true when the
+  // host took it and the editor must leave it alone.
+  bool HostTakesPress(const IControl& control, const IMouseMod& mod);
+
   // The corner resizer's press at (x, y), unscaled: from here until the release, movements
   // change the draw scale.
   void StartResizeDrag(float x, float y);

@@ -31,6 +31,15 @@ uint32_t HostModifiers(const IMouseMod& mod)
 
 } // namespace
 
+bool IGraphics::HostTakesPress(const IControl& control, const IMouseMod& mod)
+{
+  const int paramIdx = control.GetParamIdx();
+  if (paramIdx == kNoParameter || !mHostView)
+    return false;
+  const uint32_t modifiers = HostModifiers(mod) | mHostView->GetModifiers();
+  return mHostView->HandleParameterMouseDown(mDelegate.GetParamHostID(paramIdx), modifiers);
+}
+
 IControl* IGraphics::GetControlAt(float x, float y) const
 {
   auto takes = [x, y](const IControl& control) {
@@ -56,13 +65,9 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
   if (!control)
     return;
 
+  if (HostTakesPress(*control, mod))
+    return;
   const int paramIdx = control->GetParamIdx();
-  if (paramIdx != kNoParameter && mHostView)
-  {
-    const uint32_t modifiers = HostModifiers(mod) | mHostView->GetModifiers();
-    if (mHostView->HandleParameterMouseDown(mDelegate.GetParamHostID(paramIdx), modifiers))
-      return;
-  }
 
   // The stock controls' context menu is empty: a right press ends here.
   if (mod.R)
@@ -131,7 +136,11 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
     return;
   }
   mButtonHeld = true;
-  if (control && !mod.R)
+  // A double-click is a press too: hosts claim modified ones to reset a control or open its
+  // automation, and then the prompt must not open over their own action.
+  if (!control || HostTakesPress(*control, mod))
+    return;
+  if (!mod.R)
     control->OnMouseDblClick(x / s, y / s, mod);
 }
 

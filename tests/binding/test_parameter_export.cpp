@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace {
 
 struct ExportFixture : ::testing::Test
@@ -163,4 +166,41 @@ TEST_F(ExportFixture, LatencyChangesAreReportedToTheHost)
   plug.RenderAudio(ins, outs, 32);
   plug.RenderAudio(ins, outs, 32);
   EXPECT_EQ(host.latencyReports, (std::vector<int32_t>{64, 81}));
+}
+
+// A host that sends a value that is not a number changes nothing anywhere: not the host's copy,
+// not the parameter, not the processing, not the saved chunk; infinities land on the range's
+// ends as any out-of-range value does.
+TEST_F(ExportFixture, NonNumbersFromTheHostChangeNothing)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  plug.UpdateParameterNormalizedValue("1", 10.0 / 12.0);
+  plug.UpdateParameterNormalizedValue("2", 0.75);
+  plug.UpdateParameterNormalizedValue("9", 1.0);
+
+  AAX_CChunkRecord before, after;
+  plug.GetChunk(plug.GetUniqueID(), before);
+  std::vector<std::string> shownBefore;
+  for (int i = 0; i < 10; ++i)
+    shownBefore.push_back(plug.HostParameters().GetParameterByIndex(i)->GetValueString());
+  const int latency = plug.CurrentLatency();
+
+  for (int i = 1; i <= corvale::kNumParams; ++i)
+    EXPECT_EQ(plug.UpdateParameterNormalizedValue(std::to_string(i), nan), AAX_SUCCESS);
+
+  plug.GetChunk(plug.GetUniqueID(), after);
+  EXPECT_EQ(after.DataBytes(), before.DataBytes());
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(plug.HostParameters().GetParameterByIndex(i)->GetValueString(), shownBefore[static_cast<size_t>(i)]);
+  EXPECT_EQ(plug.GetParam(corvale::kGain)->GetDisplay(), "30dB");
+  EXPECT_EQ(plug.GetParam(corvale::kOutput)->GetDisplay(), "12.0");
+  EXPECT_EQ(plug.CurrentLatency(), latency);
+
+  plug.UpdateParameterNormalizedValue("2", inf);
+  EXPECT_EQ(plug.GetParam(corvale::kOutput)->Value(), 24.0);
+  plug.UpdateParameterNormalizedValue("2", -inf);
+  EXPECT_EQ(plug.GetParam(corvale::kOutput)->Value(), -24.0);
+  plug.UpdateParameterNormalizedValue("1", inf);
+  EXPECT_EQ(plug.GetParam(corvale::kGain)->Value(), 12.0);
 }

@@ -215,6 +215,30 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RestoreLength,
                                            LengthCase{45, 4, true}, LengthCase{83, 8, true},
                                            LengthCase{84, 9, true}, LengthCase{200, 9, true}));
 
+// A head cut short says nothing about the editor: the size the closed editor remembers stays
+// whole, so the next save does not write a half-read size such as (690, 0, 0) into the session.
+TEST_F(ChunkFixture, ShortHeadKeepsTheRememberedEditorSize)
+{
+  TestEditorView editor(690, 400, 1.25f);
+  plug.OnEditorOpened(editor);
+  plug.OnEditorClosed();
+  const std::vector<unsigned char> saved = SaveChunk(plug);
+  for (size_t bytes : {size_t{0}, size_t{4}, size_t{7}, size_t{11}})
+  {
+    SCOPED_TRACE(bytes);
+    std::vector<unsigned char> data = saved;
+    data.resize(bytes);
+    std::fill(data.begin(), data.end(), 0x11);
+    plug.SetChunk(kChunkID, Record(data));
+    const std::vector<unsigned char> again = SaveChunk(plug);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + 12, again.begin()));
+  }
+  TestEditorView reopened(575, 333, 1.0f);
+  plug.OnEditorOpened(reopened);
+  EXPECT_EQ(reopened.width, 690);
+  EXPECT_EQ(reopened.scale, 1.25f);
+}
+
 TEST_F(ChunkFixture, ShortDataStillAnnouncesEveryParameter)
 {
   // Values set behind the plug-in's back take effect only through OnParamChange, which a

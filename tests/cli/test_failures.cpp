@@ -90,7 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
   Cases, CliFailure,
   ::testing::Values(
     // The command line.
-    FailureCase{"NoSubcommand", {}, 2, {"subcommand"}},
     FailureCase{"UnknownOption", RENDER_TO_EXISTING("--bogus"), 2, {"--bogus"}},
     FailureCase{"OnlyOneFile", Args{"render", "in.wav"}, 2, {"IN OUT"}},
     FailureCase{"HpfNotOnTheSwitch", RENDER_TO_EXISTING("--hpf", "75Hz"), 2, {"--hpf", "75Hz", "70Hz"}},
@@ -148,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"OutputFolderMissing", Args{"render", "in.wav", "none/out.wav"}, 1, {"none/out.wav"}},
     FailureCase{"OutputIsAFolder", Args{"render", "in.wav", "sub"}, 1, {"sub"}},
     FailureCase{"OutputBelowAFile", Args{"render", "in.wav", "text.wav/out.wav"}, 1, {"text.wav/out.wav"}},
-    FailureCase{"OutDirMissing", Args{"render", "--out-dir", "none", "in.wav"}, 1, {"none"}},
+    FailureCase{"OutDirBelowAFile", Args{"render", "--out-dir", "text.wav/out", "in.wav"}, 1, {"text.wav/out"}},
     // The editor's picture: its limits, its settings and where it may be written.
     FailureCase{"SnapshotScaleAboveTwo", Args{"snapshot", "shot.png", "--scale", "2.5"}, 2, {"--scale", "2.5", "0.5", "2.0"}},
     FailureCase{"SnapshotScaleBelowHalf", Args{"snapshot", "shot.png", "--scale", "0.4"}, 2, {"--scale", "0.4", "0.5"}},

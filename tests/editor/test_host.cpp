@@ -168,6 +168,80 @@ TEST_F(CorvaleEditor, APressTheHostTakesNeverReachesTheControl)
   }
 }
 
+// The second press of a double-click is offered to the host like any other: a host that claims
+// a modified double-click (to reset a control or open its automation) gets it whole, with no
+// prompt and no gesture; one that refuses leaves the editor's own double-click as it was.
+TEST_F(CorvaleEditor, DoubleClicksAreOfferedToTheHostFirst)
+{
+  IMouseMod alt = Left();
+  alt.A = true;
+  IMouseMod controlShift = Left(true);
+  controlShift.C = true;
+  const struct
+  {
+    const char* what;
+    int ctl;
+    IMouseMod mod;
+    bool accept;
+    uint32_t offered;
+    size_t menus;   // popup lists opened by the double-click
+    int textPrompts;
+  } cases[] = {
+    {"gain, plain, refused", kGainCtl, Left(), false, 0, 1, 0},
+    {"gain, plain, taken", kGainCtl, Left(), true, 0, 0, 0},
+    {"gain, Alt, taken", kGainCtl, alt, true, kHostModAlt, 0, 0},
+    {"gain, Control+Shift, refused", kGainCtl, controlShift, false, kHostModControl | kHostModShift, 1, 0},
+    {"high-pass, Alt, taken", kHpfCtl, alt, true, kHostModAlt, 0, 0},
+    {"low-pass, plain, refused", kLpfCtl, Left(), false, 0, 1, 0},
+    {"output, plain, refused", kOutputCtl, Left(), false, 0, 0, 1},
+    {"output, Control+Shift, taken", kOutputCtl, controlShift, true, kHostModControl | kHostModShift, 0, 0},
+    {"output, right button, refused", kOutputCtl, Right(), false, kHostModRightButton, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    RecordingHostView view;
+    view.accept = c.accept;
+    ui->SetHostViewContainer(&view);
+    window.menus.clear();
+    window.textPrompts = 0;
+    window.menuAnswer = -1; // the list is dismissed: nothing chosen
+    window.textAccept = false;
+    const auto& r = Ctl(c.ctl)->GetRECT();
+    host.calls.clear();
+
+    ui->OnMouseDblClick(Screen(r.MW()), Screen(r.MH()), c.mod);
+    Release(r.MW(), r.MH(), c.mod);
+
+    ASSERT_EQ(view.offers.size(), 1u);
+    EXPECT_EQ(view.offers[0].second, c.offered);
+    EXPECT_EQ(window.menus.size(), c.menus);
+    EXPECT_EQ(window.textPrompts, c.textPrompts);
+    EXPECT_TRUE(host.calls.empty()) << "a gesture for a press the host took or nobody answered";
+    EXPECT_EQ(ui->GetMouseCapture(), nullptr);
+    ui->SetHostViewContainer(nullptr);
+  }
+}
+
+// A switch's double-click counts as two presses, and each is offered on its own: a host that
+// takes them leaves the switch where it was, one that refuses sees it toggle twice.
+TEST_F(CorvaleEditor, SwitchDoubleClicksAreTwoOfferedPresses)
+{
+  for (bool accept : {true, false})
+  {
+    SCOPED_TRACE(accept ? "taken" : "refused");
+    RecordingHostView view;
+    view.accept = accept;
+    ui->SetHostViewContainer(&view);
+    host.calls.clear();
+    DoubleClick(kMicCtl);
+    EXPECT_EQ(view.offers.size(), 2u);
+    EXPECT_EQ(Value(corvale::kMicPre), 0.0);
+    EXPECT_EQ(host.calls.empty(), accept);
+    ui->SetHostViewContainer(nullptr);
+  }
+}
+
 TEST_F(CorvaleEditor, HighlightRequestsNeedAnOpenEditor)
 {
   EXPECT_EQ(plug.SetControlHighlightInfo("1", true, 2), AAX_SUCCESS);

@@ -140,15 +140,36 @@ TEST_F(DeclaredParams, ConstrainRoundsStepsHalvesAwayFromZeroAndClamps)
     EXPECT_EQ(P(c.index).Constrain(c.in), c.expected) << P(c.index).GetName() << " constrain(" << c.in << ")";
 }
 
-TEST_F(DeclaredParams, NaNPassesConstrainUnchanged)
+TEST_F(DeclaredParams, NaNPassesConstrainButIsNeverSet)
 {
-  // The processing side must therefore reject it (see the plug-in's mend tests).
+  // Constrain leaves a NaN as it is, so setting one must refuse it: every parameter keeps the
+  // value it had, through the plain and the normalised set alike.
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double held[corvale::kNumParams] = {7, -3.5, 2, 4, 1, 0, 1, 1, 1};
   for (int i = 0; i < corvale::kNumParams; ++i)
   {
     EXPECT_TRUE(std::isnan(P(i).Constrain(nan))) << P(i).GetName();
+    plug.GetParam(i)->Set(held[i]);
     plug.GetParam(i)->Set(nan);
-    EXPECT_TRUE(std::isnan(P(i).Value())) << P(i).GetName();
+    EXPECT_EQ(P(i).Value(), held[i]) << P(i).GetName();
+    plug.GetParam(i)->SetNormalized(nan);
+    EXPECT_EQ(P(i).Value(), held[i]) << P(i).GetName();
+  }
+}
+
+TEST_F(DeclaredParams, InfinitiesLandOnTheRangesEnds)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < corvale::kNumParams; ++i)
+  {
+    plug.GetParam(i)->Set(inf);
+    EXPECT_EQ(P(i).Value(), P(i).GetMax()) << P(i).GetName();
+    plug.GetParam(i)->Set(-inf);
+    EXPECT_EQ(P(i).Value(), P(i).GetMin()) << P(i).GetName();
+    plug.GetParam(i)->SetNormalized(inf);
+    EXPECT_EQ(P(i).Value(), P(i).GetMax()) << P(i).GetName();
+    plug.GetParam(i)->SetNormalized(-inf);
+    EXPECT_EQ(P(i).Value(), P(i).GetMin()) << P(i).GetName();
   }
 }
 

@@ -1,0 +1,208 @@
+#include "Analyze.h"
+
+#include "Figure.h"
+#include "cli/CliError.h"
+#include "cli/StagedFile.h"
+#include "platform/IPluginBase.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <mutex>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+void WriteText(const StagedFile& file, const std::string& text)
+{
+  size_t done = 0;
+  while (done < text.size())
+  {
+    const ssize_t n = ::write(file.Fd(), text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw CliError(SystemMessage(file.Destination(), errno));
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::string CsvName(const analyze::PlannedFigure& figure, size_t table)
+{
+  return table == 0 ? figure.name + ".csv" : figure.name + "-" + figure.tableSuffixes[table - 1] + ".csv";
+}
+
+// The folder, created when missing; true when this call created it.
+bool PrepareFolder(const std::string& dir)
+{
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) == 0)
+  {
+    if (!S_ISDIR(st.st_mode))
+      throw CliError("--out-dir " + dir + ": not a directory");
+    return false;
+  }
+  if (::mkdir(dir.c_str(), 0777) != 0)
+    throw CliError(SystemMessage("--out-dir " + dir, errno));
+  return true;
+}
+
+std::string Fixed(const std::vector<ParamSetting>& params)
+{
+  std::string text;
+  for (const ParamSetting& setting : params)
+  {
+    const ParamOption& option = ParamOptions()[static_cast<size_t>(setting.index)];
+    const char* word = SwitchWord(option, setting.value);
+    std::string shown = "--" + std::string(option.name);
+    if (option.kind == ParamOption::kFlag)
+      shown = setting.value != 0.0 ? shown : "--no-" + std::string(option.name);
+    else if (const char* own = ParameterCatalog().GetParam(option.index)->GetDisplayTextForValue(setting.value))
+      shown += std::string(" ") + own;
+    else
+      shown += " " + (word ? std::string(word) : DescribeValue(option, setting.value));
+    text += (text.empty() ? "" : ", ") + shown;
+  }
+  return text;
+}
+
+std::string Report(const std::vector<analyze::PlannedFigure>& planned, const std::vector<analyze::Figure>& figures,
+                   const AnalyzeRequest& request, double seconds)
+{
+  std::string text = "# Corvale measured\n\n";
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "Every curve below is measured from the plug-in itself at %d Hz, rendered the way `corvale render` "
+                "renders files; %.1f s of test signals.",
+                request.rate, seconds);
+  text += line;
+  if (!request.params.empty())
+    text += " Fixed on the command line: " + Fixed(request.params) + ".";
+  text += "\n\n";
+  for (size_t i = 0; i < figures.size(); ++i)
+  {
+    const analyze::PlannedFigure& p = planned[i];
+    const analyze::Figure& f = figures[i];
+    text += "## " + f.title + "\n\n![" + f.title + "](" + p.name + ".png)\n\n" + f.explanation + " Data: ";
+    for (size_t t = 0; t < f.tables.size(); ++t)
+      text += (t ? ", " : "") + std::string("[") + CsvName(p, t) + "](" + CsvName(p, t) + ")";
+    text += ".\n\n";
+    if (!f.notes.empty())
+      text += f.notes + "\n";
+  }
+  return text;
+}
+
+// Runs `work(i)` for i in 0..count-1 on `workers` threads; rethrows the first failure.
+template <typename Work>
+void Parallel(size_t count, int workers, Work work)
+{
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex mutex;
+  auto loop = [&] {
+    for (size_t i = next++; i < count; i = next++)
+      try
+      {
+        work(i);
+      }
+      catch (...)
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!failure)
+          failure = std::current_exception();
+        next = count;
+      }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < std::min<int>(workers, static_cast<int>(count)); ++t)
+    pool.emplace_back(loop);
+  loop();
+  for (std::thread& thread : pool)
+    thread.join();
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+} // namespace
+
+void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
+{
+  const auto start = std::chrono::steady_clock::now();
+  // The filter networks are designed from the rate and no longer hold at or below 10 kHz.
+  if (request.rate <= 10000 || request.rate > 768000)
+    throw UsageError("--rate " + std::to_string(request.rate) +
+                     ": not a rate the plug-in runs at; use more than 10000 Hz, up to 768000");
+  analyze::CheckGnuplot();
+  const analyze::Pins pins(request.params);
+  analyze::Plan plan;
+  plan.rate = request.rate;
+  analyze::PlanResponses(plan, pins);
+  analyze::PlanLevels(plan, pins);
+  analyze::PlanAliasing(plan, pins);
+  analyze::PlanLatency(plan, pins);
+
+  const bool created = PrepareFolder(request.outDir);
+  std::vector<std::unique_ptr<StagedFile>> staged;
+  std::unique_ptr<StagedFile> report;
+  try
+  {
+    // Every file staged before any measuring: a folder that takes no files is found at once,
+    // and a failure later leaves it as it was.
+    const std::string dir = request.outDir + "/";
+    report = std::make_unique<StagedFile>(dir + "report.md");
+    std::vector<std::vector<StagedFile*>> csvs(plan.figures.size());
+    std::vector<StagedFile*> pngs;
+    for (size_t i = 0; i < plan.figures.size(); ++i)
+    {
+      staged.push_back(std::make_unique<StagedFile>(dir + plan.figures[i].name + ".png"));
+      pngs.push_back(staged.back().get());
+      for (size_t t = 0; t <= plan.figures[i].tableSuffixes.size(); ++t)
+      {
+        staged.push_back(std::make_unique<StagedFile>(dir + CsvName(plan.figures[i], t)));
+        csvs[i].push_back(staged.back().get());
+      }
+    }
+
+    double seconds = 0.0;
+    for (const analyze::Job& job : plan.jobs)
+      seconds += job.seconds;
+    analyze::RunJobs(plan.jobs, request.jobs, request.quiet);
+
+    // A gnuplot that fails early must make a write fail, not end the tool.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<analyze::Figure> figures(plan.figures.size());
+    Parallel(plan.figures.size(), request.jobs, [&](size_t i) {
+      figures[i] = plan.figures[i].build();
+      for (size_t t = 0; t < figures[i].tables.size() && t < csvs[i].size(); ++t)
+        WriteText(*csvs[i][t], figures[i].tables[t].Csv());
+      analyze::DrawWithGnuplot(figures[i].script, pngs[i]->Fd(), plan.figures[i].name + ".png");
+    });
+    WriteText(*report, Report(plan.figures, figures, request, seconds));
+
+    for (const std::unique_ptr<StagedFile>& file : staged)
+      file->Commit();
+    report->Commit();
+  }
+  catch (...)
+  {
+    staged.clear();
+    report.reset();
+    if (created)
+      ::rmdir(request.outDir.c_str());
+    throw;
+  }
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  char line[256];
+  std::snprintf(line, sizeof line, "%zu figures with their data and report.md in %s (%.1f s)", plan.figures.size(),
+                request.outDir.c_str(), elapsed);
+  out << line << '\n';
+}
+
+} // namespace cli

@@ -1,0 +1,150 @@
+#include "Measure.h"
+
+#include "cli/ProgressBar.h"
+#include "cli/RenderEngine.h"
+#include "platform/IPluginBase.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace analyze {
+
+Pins::Pins(const std::vector<cli::ParamSetting>& settings)
+{
+  for (const cli::ParamSetting& setting : settings)
+    mFixed[static_cast<size_t>(setting.index)] = setting.value;
+}
+
+Values Pins::Apply(Values values) const
+{
+  for (size_t i = 0; i < values.size(); ++i)
+    if (mFixed[i])
+      values[i] = *mFixed[i];
+  return values;
+}
+
+std::vector<double> Pins::Sweep(corvale::EParams index, std::vector<double> sweep) const
+{
+  if (mFixed[index])
+    return {*mFixed[index]};
+  return sweep;
+}
+
+Values DefaultValues()
+{
+  Values values{};
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    values[static_cast<size_t>(i)] = cli::ParameterCatalog().GetParam(i)->GetDefault();
+  return values;
+}
+
+Values With(std::initializer_list<std::pair<corvale::EParams, double>> changes)
+{
+  Values values = DefaultValues();
+  for (const auto& [index, value] : changes)
+    values[index] = value;
+  return values;
+}
+
+std::string ValueText(corvale::EParams index, double value)
+{
+  const iplug::IParam& param = *cli::ParameterCatalog().GetParam(index);
+  if (const char* text = param.GetDisplayTextForValue(value))
+    return text;
+  return param.GetDisplay(value, false, false);
+}
+
+std::vector<float> Sine(double frequency, double amplitude, int rate, size_t settle, size_t frames)
+{
+  std::vector<float> signal(settle + frames);
+  const size_t fade = static_cast<size_t>(rate / 10);
+  for (size_t i = 0; i < signal.size(); ++i)
+  {
+    // The phase from the whole-number product keeps the tone exactly periodic in the frame.
+    const double cycles = std::fmod(frequency * static_cast<double>(i), static_cast<double>(rate));
+    double gain = amplitude;
+    if (i < fade)
+      gain *= 0.5 - 0.5 * std::cos(M_PI * static_cast<double>(i) / static_cast<double>(fade));
+    signal[i] = static_cast<float>(gain * std::sin(2.0 * M_PI * cycles / rate));
+  }
+  return signal;
+}
+
+std::vector<float> Sweep(double from, double to, double amplitude, int rate, double seconds)
+{
+  std::vector<float> signal(static_cast<size_t>(seconds * rate));
+  const double growth = std::log(to / from) / seconds;
+  const size_t fade = static_cast<size_t>(rate / 10);
+  for (size_t i = 0; i < signal.size(); ++i)
+  {
+    const double t = static_cast<double>(i) / rate;
+    const double phase = 2.0 * M_PI * from * (std::exp(growth * t) - 1.0) / growth;
+    double gain = amplitude;
+    if (i < fade)
+      gain *= 0.5 - 0.5 * std::cos(M_PI * static_cast<double>(i) / static_cast<double>(fade));
+    signal[i] = static_cast<float>(gain * std::sin(phase));
+  }
+  return signal;
+}
+
+std::vector<float> Impulse(double amplitude, size_t frames)
+{
+  std::vector<float> signal(frames, 0.0f);
+  signal[0] = static_cast<float>(amplitude);
+  return signal;
+}
+
+Rendered Render(const Values& values, const std::vector<float>& input, int rate)
+{
+  cli::RenderSettings settings;
+  settings.float64 = true; // the exact outputs, not rounded for a host buffer
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    settings.params.push_back({i, values[static_cast<size_t>(i)]});
+  cli::RenderedSignal rendered = cli::RenderSignal(input, rate, settings);
+  return {std::move(rendered.samples), rendered.latency};
+}
+
+void RunJobs(const std::vector<Job>& jobs, int workers, bool quiet)
+{
+  const bool terminal = cli::CanShowProgress(quiet);
+  double seconds = 0.0;
+  for (const Job& job : jobs)
+    seconds += job.seconds;
+  cli::ProgressBar progress(seconds, terminal);
+
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++)
+    {
+      try
+      {
+        jobs[i].run();
+      }
+      catch (...)
+      {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure)
+          failure = std::current_exception();
+        next = jobs.size();
+      }
+      progress.Advance(jobs[i].seconds);
+    }
+  };
+  const size_t threads = std::min(jobs.size(), static_cast<size_t>(std::max(workers, 1)));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t)
+    pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool)
+    thread.join();
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+} // namespace analyze

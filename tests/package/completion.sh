@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The bash completion, driven as bash drives it: the words offered at each point of a command
+# line, taken from the tool itself (`corvale complete`).
+# Usage: completion.sh CORVALE COMPLETION_FILE
+set -euo pipefail
+tool=$1
+completion=$(realpath "$2")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/bin" "$tmp/work/takes"
+ln -s "$(realpath "$tool")" "$tmp/bin/corvale"
+: >"$tmp/work/takes/a.wav"
+: >"$tmp/work/session.bin"
+PATH="$tmp/bin:$PATH"
+cd "$tmp/work"
+# shellcheck source=/dev/null
+source "$completion"
+
+failures=0
+# expect "WORDS OFFERED" word... : the command line ends with the word being completed.
+expect() {
+  local want=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _corvale
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//')
+  want=$(tr ' ' '\n' <<<"$want" | sort | tr '\n' ' ' | sed 's/ $//')
+  if [[ $got != "$want" ]]; then
+    echo "FAIL [$*]: offered '$got', expected '$want'"
+    failures=$((failures + 1))
+  fi
+}
+
+expect "render state snapshot params demo --help --version" corvale ""
+expect "render" corvale re
+expect "snapshot state" corvale s
+expect "--hpf --help" corvale render --h
+expect "--scale --screen-factor --state" corvale snapshot --s
+expect "--no-mic --no-phase --no-oversampling" corvale render in.wav out.wav --no
+expect "OFF 45Hz 70Hz 160Hz 360Hz" corvale render --hpf ""
+expect "OFF 8kHz 6kHz 4kHz 2kHz" corvale snapshot --lpf ""
+expect "30dB 35dB" corvale render a.wav b.wav --gain 3
+expect "-20dB" corvale render --gain -2
+expect "in out" corvale render --filter ""
+expect "in" corvale snapshot --preamp i
+expect "" corvale render --output ""
+expect "session.bin" corvale render --state se
+expect "takes" corvale render --out-dir ""
+expect "takes" corvale render --mic t
+expect "" corvale render --block ""
+
+# Every option of every subcommand is offered, as the tool's --help lists it.
+for sub in $(corvale complete); do
+  COMP_WORDS=(corvale "$sub" "--"); COMP_CWORD=2; _corvale
+  for option in $(corvale "$sub" --help | grep -oE '^  -[^ ]*' | tr ',' '\n' | grep -o -- '--.*'); do
+    if [[ " ${COMPREPLY[*]} " != *" $option "* ]]; then
+      echo "FAIL: corvale $sub: $option is in --help but not offered"
+      failures=$((failures + 1))
+    fi
+  done
+done
+
+[[ $failures == 0 ]] && echo "completion: every case offered as expected"
+exit $((failures > 0))
