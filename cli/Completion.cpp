@@ -37,7 +37,7 @@ void PrintValues(const std::string& optionName, std::ostream& out)
   const ParamOption* option = FindParamOption(optionName.substr(2));
   if (!option || option->kind == ParamOption::kFlag)
     return;
-  const iplug::IParam& param = *ParameterCatalog().GetParam(option->index);
+  const iplug::IParam& param = ParamObject(option->index);
   for (const iplug::IParam::DisplayText& entry : param.GetDisplayTexts())
     out << entry.text << '\n';
   for (double position : {1.0, 0.0})

@@ -25,14 +25,15 @@ constexpr int kDemoRate = 48000;
 struct DemoRow
 {
   const char* file;
-  std::vector<std::pair<const char*, const char*>> options; // as on the command line
+  std::vector<std::pair<corvale::EParams, const char*>> options; // texts as on the command line
 };
 
 const std::vector<DemoRow> kRows = {
   {"default.wav", {}},
-  {"hot-mic-oversampled.wav", {{"gain", "30dB"}, {"mic", "on"}, {"oversampling", "on"}, {"output", "-10"}}},
-  {"filter-70Hz-6kHz.wav", {{"filter", "in"}, {"hpf", "70Hz"}, {"lpf", "6kHz"}}},
-  {"bypass.wav", {{"preamp", "out"}, {"filter", "out"}}},
+  {"hot-mic-oversampled.wav",
+   {{corvale::kGain, "30dB"}, {corvale::kMicPre, "on"}, {corvale::kOversampling, "on"}, {corvale::kOutput, "-10"}}},
+  {"filter-70Hz-6kHz.wav", {{corvale::kFilterBypass, "in"}, {corvale::kHpf, "70Hz"}, {corvale::kLpf, "6kHz"}}},
+  {"bypass.wav", {{corvale::kPreampBypass, "out"}, {corvale::kFilterBypass, "out"}}},
 };
 
 void WriteInput(const std::string& path, const StereoSignal& signal)
@@ -100,9 +101,10 @@ void RunDemo(const std::string& dir, std::ostream& out)
     // Compensated so that every render lines up with input.wav for A/B listening.
     settings.compensateLatency = true;
     std::string shown;
-    for (const auto& [name, text] : row.options)
+    for (const auto& [index, text] : row.options)
     {
-      const ParamOption& option = *FindParamOption(name);
+      const ParamOption& option = ParamOptions()[static_cast<size_t>(index)];
+      const char* name = option.name;
       settings.params.push_back({option.index, ParseParamValueOrThrow(option, text, name)});
       shown += (shown.empty() ? "--" : " --") + std::string(name);
       if (option.kind != ParamOption::kFlag)

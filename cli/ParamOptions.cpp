@@ -1,7 +1,6 @@
 #include "ParamOptions.h"
 
 #include "CliError.h"
-#include "plugin/Corvale.h"
 
 #include <cctype>
 #include <cstdio>
@@ -13,17 +12,23 @@ namespace {
 
 using corvale::EParams;
 
-const std::vector<ParamOption> kOptions = {
-  {"gain", corvale::kGain, ParamOption::kValue},
-  {"output", corvale::kOutput, ParamOption::kValue},
-  {"hpf", corvale::kHpf, ParamOption::kValue},
-  {"lpf", corvale::kLpf, ParamOption::kValue},
-  {"filter", corvale::kFilterBypass, ParamOption::kSwitch},
-  {"preamp", corvale::kPreampBypass, ParamOption::kSwitch},
-  {"mic", corvale::kMicPre, ParamOption::kFlag},
-  {"phase", corvale::kPhase, ParamOption::kFlag},
-  {"oversampling", corvale::kOversampling, ParamOption::kFlag},
-};
+ParamOption::Kind KindFor(corvale::ParamSwitch meaning)
+{
+  switch (meaning)
+  {
+    case corvale::ParamSwitch::kSection: return ParamOption::kSwitch;
+    case corvale::ParamSwitch::kOnOff: return ParamOption::kFlag;
+    case corvale::ParamSwitch::kNone: break;
+  }
+  return ParamOption::kValue;
+}
+
+const std::vector<ParamOption> kOptions = [] {
+  std::vector<ParamOption> options;
+  for (const corvale::ParamRow& row : corvale::kParams)
+    options.push_back({row.option, row.index, KindFor(row.switchMeaning)});
+  return options;
+}();
 
 struct Alias
 {
@@ -31,15 +36,13 @@ struct Alias
   const char* step; // what the parameter's own rule is given for it
 };
 
-std::vector<Alias> AliasesFor(ParamOption::Kind kind)
+// A switch's words, the position that puts it in (or on) first.
+std::vector<Alias> AliasesFor(const ParamOption& option)
 {
-  switch (kind)
-  {
-    case ParamOption::kSwitch: return {{"in", "1"}, {"out", "0"}};
-    case ParamOption::kFlag: return {{"on", "1"}, {"off", "0"}};
-    case ParamOption::kValue: break;
-  }
-  return {};
+  const corvale::ParamRow& row = corvale::kParams[option.index];
+  if (row.switchMeaning == corvale::ParamSwitch::kNone)
+    return {};
+  return {{corvale::SwitchWord(row, 1.0), "1"}, {corvale::SwitchWord(row, 0.0), "0"}};
 }
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b)
@@ -116,16 +119,24 @@ std::string ParamOptionNames()
   return names;
 }
 
-const iplug::IPluginBase& ParameterCatalog()
+const iplug::IParam& ParamObject(int paramIdx)
 {
-  static const Corvale catalog{iplug::InstanceInfo{}};
-  return catalog;
+  static const struct Objects
+  {
+    Objects()
+    {
+      for (const corvale::ParamRow& row : corvale::kParams)
+        corvale::DeclareParam(params[row.index], row);
+    }
+    iplug::IParam params[corvale::kNumParams];
+  } objects;
+  return objects.params[paramIdx];
 }
 
 std::optional<double> ParseParamValue(const ParamOption& option, const std::string& text)
 {
-  const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
-  for (const Alias& alias : AliasesFor(option.kind))
+  const iplug::IParam& param = ParamObject(option.index);
+  for (const Alias& alias : AliasesFor(option))
     if (EqualsIgnoreCase(text, alias.text))
       return param.StringToValue(alias.step);
   // The parameter's rule matches its texts exactly; hand it the text as it spells it.
@@ -163,13 +174,13 @@ double ParseParamValueOrThrow(const ParamOption& option, const std::string& text
 
 std::string AcceptedValues(const ParamOption& option)
 {
-  const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+  const iplug::IParam& param = ParamObject(option.index);
   const std::string min = Number(param.GetMin());
   const std::string max = Number(param.GetMax());
   if (option.kind != ParamOption::kValue)
   {
     std::string list;
-    for (const Alias& alias : AliasesFor(option.kind))
+    for (const Alias& alias : AliasesFor(option))
       list += std::string(alias.text) + ", ";
     return list + max + " or " + min;
   }
@@ -185,7 +196,7 @@ std::string AcceptedValues(const ParamOption& option)
 
 std::string DescribeValue(const ParamOption& option, double value)
 {
-  const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+  const iplug::IParam& param = ParamObject(option.index);
   std::string shown = param.GetDisplay(value, false, false);
   if (!param.GetLabel().empty())
     shown += " " + param.GetLabel();
@@ -199,11 +210,7 @@ std::string DescribeValue(const ParamOption& option, double value)
 
 const char* SwitchWord(const ParamOption& option, double value)
 {
-  const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
-  for (const Alias& alias : AliasesFor(option.kind))
-    if (param.StringToValue(alias.step) == value)
-      return alias.text;
-  return nullptr;
+  return corvale::SwitchWord(corvale::kParams[option.index], value);
 }
 
 } // namespace cli

@@ -1,9 +1,10 @@
-// The nine parameters as the command line names them, and the one rule that turns an option's
-// text into a parameter value, shared by the options, the automation file and the demo.
+// The nine parameters as the command line names them (their options come from the parameter
+// table), and the one rule that turns an option's text into a parameter value, shared by the
+// options, the automation file and the demo.
 #pragma once
 
 #include "plugin/Parameters.h"
-#include "platform/IPluginBase.h"
+#include "platform/IParam.h"
 
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ struct ParamOption
   enum Kind
   {
     kValue,  // the parameter's display texts, its integer steps or, unstepped, a number
-    kSwitch, // "in" / "out" for a section's bypass switch
+    kSwitch, // "in" / "out" for a section's switch
     kFlag,   // a flag on the command line; "on" / "off" in an automation file
   };
 
@@ -38,9 +39,9 @@ const ParamOption* FindParamOption(const std::string& name);
 // "gain, output, ..., oversampling", for messages.
 std::string ParamOptionNames();
 
-// One plug-in instance that is never processed, kept for its parameter objects: their names,
-// ranges, defaults and texts are the only description of the parameters the tool uses.
-const iplug::IPluginBase& ParameterCatalog();
+// A parameter object declared from the table's row, never processed: its rules turn texts into
+// values and values into texts exactly as the plug-in's own objects do.
+const iplug::IParam& ParamObject(int paramIdx);
 
 // The value the text gives through the parameter's own text-to-value rule, or nothing when
 // the text is not one the option accepts.

@@ -10,7 +10,7 @@ void PrintParamsTable(std::ostream& out)
   std::vector<TableRow> rows = {{"OPTION", "PARAMETER", "RANGE", "DEFAULT", "ACCEPTS"}};
   for (const ParamOption& option : ParamOptions())
   {
-    const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+    const iplug::IParam& param = ParamObject(option.index);
     const std::string label = param.GetLabel().empty() ? "" : " " + param.GetLabel();
     const std::string range = param.GetDisplay(param.GetMin(), false, false) + " .. " +
                               param.GetDisplay(param.GetMax(), false, false) + label;

@@ -4,6 +4,7 @@
 #include "ParamOptions.h"
 #include "TextTable.h"
 #include "plugin/Corvale.h"
+#include "plugin/StateChunk.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,10 +20,9 @@ namespace cli {
 
 namespace {
 
-// The chunk's layout: the editor part (int32 width, int32 height, float32 scale, as the editor
-// delegate writes it), then every parameter's value as a double, in index order.
-constexpr size_t kEditorBytes = 2 * sizeof(int32_t) + sizeof(float);
-constexpr size_t kValueBytes = sizeof(double);
+constexpr size_t kEditorBytes = iplug::kEditorSizeBytes;
+constexpr size_t kValueBytes = corvale::kStateValueBytes;
+constexpr size_t kChunkBytes = corvale::kStateChunkBytes;
 
 // Audio files someone may give in place of a state file (IN and the state swapped, say). Read
 // as a chunk they would restore nonsense without complaint.
@@ -168,7 +168,7 @@ std::string LengthNote(const StateDescription& d)
   while (complete < d.values.size() && d.values[complete].fate != StoredValue::kMissing)
     ++complete;
   const size_t after = d.values.size() - complete - 1; // missing values after the first one
-  const auto name = [&](size_t i) { return ParameterCatalog().GetParam(d.values[i].index)->GetName(); };
+  const auto name = [&](size_t i) { return ParamObject(d.values[i].index).GetName(); };
   const std::string theyKeep = "keep their current values (the defaults, in a fresh instance)";
   if (complete == 0 && d.values[0].presentBytes == 0)
     return bytes + ": the data ends after the editor part; all parameters " + theyKeep;
@@ -183,20 +183,9 @@ std::string LengthNote(const StateDescription& d)
 
 } // namespace
 
-size_t StateChunkBytes()
-{
-  static const size_t bytes = [] {
-    const Corvale plug{iplug::InstanceInfo{}};
-    uint32_t size = 0;
-    plug.GetChunkSize(plug.GetUniqueID(), &size);
-    return static_cast<size_t>(size);
-  }();
-  return bytes;
-}
-
 std::string WhatAStateFileIs()
 {
-  return "a state file holds one Corvale state chunk (" + std::to_string(StateChunkBytes()) +
+  return "a state file holds one Corvale state chunk (" + std::to_string(kChunkBytes) +
          " bytes), as `corvale render --save-state` writes it";
 }
 
@@ -289,16 +278,14 @@ StateDescription DescribeState(const StateBytes& data)
   Corvale plug{iplug::InstanceInfo{}};
   StateDescription d;
   d.bytes = data.size();
-  d.chunkBytes = StateChunkBytes();
-  if (d.chunkBytes != kEditorBytes + kValueBytes * static_cast<size_t>(plug.NParams()))
-    throw std::logic_error("the state chunk no longer has the layout this description reads");
-
-  d.editorComplete = data.size() >= kEditorBytes;
+  d.chunkBytes = kChunkBytes;
+  const corvale::StateChunkContents stored = corvale::ReadStateChunk(data);
+  d.editorComplete = stored.editorComplete;
   if (d.editorComplete)
   {
-    std::memcpy(&d.editorWidth, data.data(), 4);
-    std::memcpy(&d.editorHeight, data.data() + 4, 4);
-    std::memcpy(&d.editorScale, data.data() + 8, 4);
+    d.editorWidth = stored.editor.width;
+    d.editorHeight = stored.editor.height;
+    d.editorScale = stored.editor.scale;
   }
 
   RestoreState(plug, data);
@@ -306,10 +293,10 @@ StateDescription DescribeState(const StateBytes& data)
   {
     const iplug::IParam& param = *plug.GetParam(i);
     StoredValue value{i, StoredValue::kMissing, 0.0, 0, param.Value(), Shown(param, OptionFor(i))};
-    const size_t at = kEditorBytes + kValueBytes * static_cast<size_t>(i);
-    if (data.size() >= at + kValueBytes)
+    const size_t at = static_cast<size_t>(corvale::StateValueOffset(i));
+    if (i < stored.valuesPresent)
     {
-      std::memcpy(&value.stored, data.data() + at, kValueBytes);
+      value.stored = stored.values[i];
       if (std::isnan(value.stored))
         value.fate = StoredValue::kNaN;
       else if (value.stored < param.GetMin() || value.stored > param.GetMax())
@@ -336,7 +323,7 @@ void PrintStateDescription(std::ostream& out, const std::string& path, const Sta
   std::vector<TableRow> rows = {{"PARAMETER", "STORED", "IN EFFECT", "NOTE"}};
   for (const StoredValue& value : d.values)
   {
-    const iplug::IParam& param = *ParameterCatalog().GetParam(value.index);
+    const iplug::IParam& param = ParamObject(value.index);
     rows.push_back({param.GetName(), value.fate == StoredValue::kMissing ? "-" : ShortestNumber(value.stored),
                     value.shown, FateNote(value, param)});
   }
@@ -356,7 +343,7 @@ std::string StateWarning(const std::string& path, const StateDescription& d, con
     const size_t index = static_cast<size_t>(value.index);
     if (value.fate == StoredValue::kAsStored || (index < overridden.size() && overridden[index]))
       continue;
-    const std::string& name = ParameterCatalog().GetParam(value.index)->GetName();
+    const std::string& name = ParamObject(value.index).GetName();
     if (value.fate == StoredValue::kMissing)
       missing += (missing.empty() ? "" : ", ") + name;
     else

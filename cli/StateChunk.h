@@ -17,8 +17,6 @@ using StateBytes = std::vector<unsigned char>;
 // (a later version may append), but a file of kilobytes is something else given by mistake.
 constexpr size_t kLargestStateFile = 4096;
 
-// The size of the chunk the plug-in saves.
-size_t StateChunkBytes();
 // "a state file holds one Corvale state chunk (84 bytes), as ...", for messages.
 std::string WhatAStateFileIs();
 

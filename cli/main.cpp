@@ -16,6 +16,7 @@
 #include "Demo.h"
 #include "FilePaths.h"
 #include "ParamOptions.h"
+#include "plugin/Identity.h"
 #include "ParamsTable.h"
 #include "RenderEngine.h"
 #include "Snapshot.h"
@@ -86,16 +87,18 @@ void AddParamOptions(CLI::App& app, ParamCommandOptions& command)
   for (size_t i = 0; i < ParamOptions().size(); ++i)
   {
     const ParamOption& option = ParamOptions()[i];
-    const iplug::IParam& param = *ParameterCatalog().GetParam(option.index);
+    const iplug::IParam& param = ParamObject(option.index);
     const std::string name = "--" + std::string(option.name);
     const std::string help = param.GetName() + ": " + AcceptedValues(option) + "; default " +
                              DescribeValue(option, param.GetDefault());
     if (option.kind == ParamOption::kFlag)
     {
-      command.given[i] = app.add_flag(name)->description(param.GetName() + " on (default off)");
+      command.given[i] = app.add_flag(name)->description(param.GetName() + " " + SwitchWord(option, 1.0) +
+                                                         " (default " + SwitchWord(option, param.GetDefault()) + ")");
       // Without it a flag that a --state file has on could not be overridden.
       command.negated[i] = app.add_flag("--no-" + std::string(option.name))
-                             ->description(param.GetName() + " off, over a --state that has it on");
+                             ->description(param.GetName() + " " + SwitchWord(option, 0.0) + ", over a --state that has it " +
+                                           SwitchWord(option, 1.0));
     }
     else
       command.given[i] = app.add_option(name, command.texts[i], help)->type_name("TEXT");
@@ -113,7 +116,7 @@ std::vector<ParamSetting> ParamSettings(const ParamCommandOptions& command)
     const ParamOption& option = ParamOptions()[i];
     if (negated && command.given[i]->count() > 0)
       throw UsageError("--" + std::string(option.name) + " and --no-" + option.name + " contradict each other");
-    const std::string text = option.kind == ParamOption::kFlag ? (negated ? "off" : "on") : command.texts[i];
+    const std::string text = option.kind == ParamOption::kFlag ? SwitchWord(option, negated ? 0.0 : 1.0) : command.texts[i];
     settings.push_back({option.index, ParseParamValueOrThrow(option, text, "--" + std::string(option.name))});
   }
   return settings;
@@ -301,10 +304,9 @@ int RunState(const std::string& path)
 
 int main(int argc, char** argv)
 {
-  const std::string version = ParameterCatalog().GetPluginVersionStr();
   CLI::App app{"Renders audio files through Corvale, one channel of a console mic/line preamp.", "corvale"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "corvale " + version);
+  app.set_version_flag("--version", std::string("corvale v") + corvale::kVersionText);
 
   RenderCommand command;
   CLI::App* render = app.add_subcommand("render", "Render IN to OUT, or every input into --out-dir DIR");
@@ -360,6 +362,9 @@ int main(int argc, char** argv)
     ->check(CLI::Range(1, 1024));
   analyze->add_flag("-q,--quiet", analyzeCommand.request.quiet, "No progress bar");
   AddParamOptions(*analyze, analyzeCommand);
+  analyze->footer("Examples:\n"
+                  "  corvale analyze --out-dir figures\n"
+                  "  corvale analyze --out-dir my-setting --filter in --hpf 70Hz --gain 30dB --mic\n");
 
   CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
   params->footer("Example:\n  corvale params\n");

@@ -123,6 +123,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Programs the package runs rather than links, which dpkg-shlibdeps cannot see: `corvale
+# analyze` draws its figures with gnuplot; the JACK programs want a JACK server.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2")
 set(CPACK_POST_BUILD_SCRIPTS ${CORVALE_PACKAGING_SOURCE}/drop-ldconfig-scripts.cmake)
 include(CPack)

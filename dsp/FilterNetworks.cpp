@@ -74,7 +74,8 @@ double LowpassOuter(const LowpassOuterTerms& c, double k, double k2, double q, d
 
 } // namespace
 
-void HighpassNetwork::Design(double rate, double pot)
+template <>
+void HighpassNetworkT<double>::Design(double rate, double pot)
 {
   const double k = rate;
   const double q = 1.0 - pot;
@@ -92,7 +93,8 @@ void HighpassNetwork::Design(double rate, double pot)
   a3 = HighpassDenominator(kHighpassDenominator[3], k, q, s, t);
 }
 
-void LowpassNetwork::Design(double rate, double pot)
+template <>
+void LowpassNetworkT<double>::Design(double rate, double pot)
 {
   const double k = rate;
   const double q = 1.0 - pot;

@@ -1,21 +1,36 @@
 // Second-order low-pass network of the preamp's filter section, coefficients from the circuit
 // model as polynomials in the rate and the pot position, unnormalised like HighpassNetwork.
 // The chain runs it on a zero-stuffed stream at twice the host rate.
+// V is double for one channel or Lanes for a left/right pair, as with HighpassNetworkT.
 #pragma once
 
-struct LowpassNetwork
+#include "Lanes.h"
+
+template <typename V>
+struct LowpassNetworkT
 {
-  double x = 0.0, y = 0.0;
-  double x1 = 0.0, x2 = 0.0;
-  double y1 = 0.0, y2 = 0.0;
-  double a0 = 0.0, a1 = 0.0, a2 = 0.0;
-  double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+  V x{}, y{};
+  V x1{}, x2{};
+  V y1{}, y2{};
+  V a0{}, a1{}, a2{};
+  V b0{}, b1{}, b2{};
 
   void Design(double rate, double pot);
 
-  double Process(double input)
+  template <typename One>
+  void SetCoefficients(const One& left, const One& right)
   {
-    const double out = ((((x1 * b1 + input * b0) + b2 * x2) - y1 * a1) - a2 * y2) / a0;
+    a0 = V(left.a0, right.a0);
+    a1 = V(left.a1, right.a1);
+    a2 = V(left.a2, right.a2);
+    b0 = V(left.b0, right.b0);
+    b1 = V(left.b1, right.b1);
+    b2 = V(left.b2, right.b2);
+  }
+
+  V Process(V input)
+  {
+    const V out = ((((x1 * b1 + input * b0) + b2 * x2) - y1 * a1) - a2 * y2) / a0;
     x2 = x1;
     x1 = input;
     y2 = y1;
@@ -25,3 +40,9 @@ struct LowpassNetwork
     return out;
   }
 };
+
+using LowpassNetwork = LowpassNetworkT<double>;
+using LowpassNetworkPair = LowpassNetworkT<Lanes>;
+
+template <>
+void LowpassNetworkT<double>::Design(double rate, double pot);

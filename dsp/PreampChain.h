@@ -3,6 +3,9 @@
 // A value type: it owns every smoother, filter and offset by value and allocates nothing. What
 // it does with a block is decided by a ChainSettings value that the caller hands it, so the
 // chain knows nothing of parameters, hosts or threads.
+//
+// The left and right channels run in the two lanes of one SSE2 register through every filter
+// (Lanes.h); the saturation's tanh and atan calls stay scalar, one channel at a time.
 #pragma once
 
 #include "Biquad.h"
@@ -50,7 +53,20 @@ private:
   // enough for the working arrays to stay in L1 on the stack.
   static constexpr int kChunkFrames = 32;
 
-  void GlideFilters(const ChainSettings& settings);
+  // A network pair with the one-channel designs its lanes came from and what they were
+  // designed for, so that a pot that has stopped gliding is not designed again: a design is a
+  // fixed function of its rate and pot, so the same inputs give the same coefficients.
+  template <typename Pair, typename One>
+  struct GlidingNetwork
+  {
+    Pair pair;
+    One design[2];
+    double designedRate[2] = {};
+    double designedPot[2] = {};
+    bool designed[2] = {};
+    void Glide(double rate, ParamSmoother& pot, double target);
+  };
+
   void ProcessChunk(const double* const* inputs, double* const* outputs, int start, int n,
                     const ChainSettings& settings);
 
@@ -66,17 +82,18 @@ private:
 
   double mAntiDenormal = 1e-15;
 
-  HalfbandFilter mHalfband[2][2]; // [channel][0 interpolation, 1 decimation]
-  HalfbandDecimator mLowpassDecimator[2];
-  LowpassNetwork mLowpassNet[2];
-  HighpassNetwork mHighpassNet[2];
-  HighpassNetwork mHighpassFixed[2]; // pot 0: the section's own low cut while it is out
+  StuffingInterpolatorPair mInterpolator; // doubled-rate path: up in front of the shaper
+  HalfbandFilterPair mDecimator;    // and down behind it
+  HalfbandDecimatorPair mLowpassDecimator;
+  GlidingNetwork<LowpassNetworkPair, LowpassNetwork> mLowpassNet;
+  GlidingNetwork<HighpassNetworkPair, HighpassNetwork> mHighpassNet;
+  HighpassNetworkPair mHighpassFixed; // pot 0: the section's own low cut while it is out
 
-  Biquad mPostBandpass[2];
-  Biquad mPreLowShelf[2];
-  Biquad mPostLowShelf[2];
-  Biquad mPrePeak[2];
-  Biquad mPostPeak[2];
-  Biquad mPreHighShelf[2];
-  Biquad mPostHighShelf[2];
+  BiquadPair mPostBandpass;
+  BiquadPair mPreLowShelf;
+  BiquadPair mPostLowShelf;
+  BiquadPair mPrePeak;
+  BiquadPair mPostPeak;
+  BiquadPair mPreHighShelf;
+  BiquadPair mPostHighShelf;
 };

@@ -27,10 +27,13 @@ constexpr ColouringSection kPostPeak = {kBiquadPeak, 830.0, 0.28, -1.7};
 constexpr ColouringSection kPostHighShelf = {kBiquadHighShelf, 4000.0, 0.28, 1.7};
 constexpr ColouringSection kPostBandpass = {kBiquadBandpass, 5000.0, 0.0004, 0.0};
 
-inline void Design(Biquad (&pair)[2], const ColouringSection& section, double sampleRate)
+// Both channels' sections of a stage have the same design: it is made once and copied into
+// both lanes. The states run on.
+inline void Design(BiquadPair& pair, const ColouringSection& section, double sampleRate)
 {
-  for (Biquad& biquad : pair)
-    biquad.Set(section.type, section.frequencyHz / sampleRate, section.q, section.gainDb);
+  Biquad design;
+  design.Set(section.type, section.frequencyHz / sampleRate, section.q, section.gainDb);
+  pair.SetCoefficients(design, design);
 }
 
 // The host sample plus the anti-denormal offset, rounded to single precision as the chain's

@@ -2,61 +2,71 @@
 
 namespace iplug {
 
+int PutEditorSize(IByteChunk& chunk, const EditorSize& size)
+{
+  chunk.Put(&size.width);
+  chunk.Put(&size.height);
+  return chunk.Put(&size.scale);
+}
+
+int GetEditorSize(const IByteChunk& chunk, int startPos, EditorSize& size)
+{
+  // A failed read leaves its value alone and makes every later one fail: what is missing
+  // stays 0.
+  size = EditorSize{};
+  int pos = chunk.Get(&size.width, startPos);
+  pos = chunk.Get(&size.height, pos);
+  return chunk.Get(&size.scale, pos);
+}
+
 void IEditorDelegate::OnEditorOpened(IEditorView& view)
 {
   mView = &view;
-  if (mWidth != 0 && mHeight != 0 && mScale != 0.0f)
-    view.ResizeEditor(mWidth, mHeight, mScale);
+  if (mRemembered.IsComplete())
+    view.ResizeEditor(mRemembered.width, mRemembered.height, mRemembered.scale);
 }
 
 void IEditorDelegate::OnEditorClosed()
 {
   if (!mView)
     return;
-  mWidth = mView->GetEditorWidth();
-  mHeight = mView->GetEditorHeight();
-  mScale = mView->GetEditorScale();
+  mRemembered = GetEditorSizeForState();
   mView = nullptr;
+}
+
+EditorSize IEditorDelegate::GetEditorSizeForState() const
+{
+  if (mView)
+    return EditorSize{mView->GetEditorWidth(), mView->GetEditorHeight(), mView->GetEditorScale()};
+  return mRemembered;
+}
+
+void IEditorDelegate::ApplyEditorSize(const EditorSize& size)
+{
+  if (mView)
+  {
+    // A partial or zero size leaves an open editor as it is.
+    if (size.IsComplete())
+      mView->ResizeEditor(size.width, size.height, size.scale);
+  }
+  else
+    mRemembered = size; // the next opening applies it only if complete
 }
 
 int IEditorDelegate::SerializeEditorState(IByteChunk& chunk) const
 {
-  int32_t width = mWidth, height = mHeight;
-  float scale = mScale;
-  if (mView)
-  {
-    width = mView->GetEditorWidth();
-    height = mView->GetEditorHeight();
-    scale = mView->GetEditorScale();
-  }
-  chunk.Put(&width);
-  chunk.Put(&height);
-  return chunk.Put(&scale);
+  return PutEditorSize(chunk, GetEditorSizeForState());
 }
 
 int IEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startPos)
 {
-  int32_t width = 0, height = 0;
-  float scale = 0.0f;
-  int pos = chunk.Get(&width, startPos);
-  pos = chunk.Get(&height, pos);
-  pos = chunk.Get(&scale, pos);
-
-  if (mView)
-  {
-    // A partial or zero size leaves an open editor as it is.
-    if (width != 0 && height != 0 && scale != 0.0f)
-      mView->ResizeEditor(width, height, scale);
-  }
-  else if (pos >= 0)
-  {
-    // Remembered as read, zeros included; the next opening applies them only if complete.
-    // A head cut short is not remembered at all: the next save would otherwise write a
-    // size like (width, 0, 0) back into the session in place of the one it had.
-    mWidth = width;
-    mHeight = height;
-    mScale = scale;
-  }
+  EditorSize size;
+  const int pos = GetEditorSize(chunk, startPos, size);
+  // A head cut short is not remembered by a closed editor: the next save would otherwise write
+  // a size like (width, 0, 0) back into the session in place of the one it had. An open editor
+  // ignores it anyway, as it ignores any size that is not complete.
+  if (pos >= 0 || EditorIsOpen())
+    ApplyEditorSize(size);
   return pos;
 }
 

@@ -6,6 +6,30 @@
 
 namespace iplug {
 
+// The editor's size in unscaled pixels and its draw scale, as saved state carries them; all
+// zero when none is recorded.
+struct EditorSize
+{
+  int32_t width = 0;
+  int32_t height = 0;
+  float scale = 0.0f;
+
+  // A size is applied to an editor only when all three are non-zero.
+  bool IsComplete() const { return width != 0 && height != 0 && scale != 0.0f; }
+  bool operator==(const EditorSize& other) const
+  {
+    return width == other.width && height == other.height && scale == other.scale;
+  }
+  bool operator!=(const EditorSize& other) const { return !(*this == other); }
+};
+
+// The editor state's bytes: width and height as int32, then scale as float32, 12 in all.
+constexpr int kEditorSizeBytes = 2 * sizeof(int32_t) + sizeof(float);
+int PutEditorSize(IByteChunk& chunk, const EditorSize& size);
+// Reads them at startPos; returns the position after them, or -1 when the data ran out, in
+// which case the values that were not there read as 0.
+int GetEditorSize(const IByteChunk& chunk, int startPos, EditorSize& size);
+
 // What the delegate needs of an open editor.
 class IEditorView
 {
@@ -34,14 +58,20 @@ public:
   bool EditorIsOpen() const { return mView != nullptr; }
   IEditorView* GetEditorView() const { return mView; }
 
-  int GetRememberedWidth() const { return mWidth; }
-  int GetRememberedHeight() const { return mHeight; }
-  float GetRememberedScale() const { return mScale; }
+  const EditorSize& GetRememberedSize() const { return mRemembered; }
+  int GetRememberedWidth() const { return mRemembered.width; }
+  int GetRememberedHeight() const { return mRemembered.height; }
+  float GetRememberedScale() const { return mRemembered.scale; }
 
-  // Width, height (int32) and scale (float32) of the open editor, or the remembered ones.
+  // The size saved state records: the open editor's, or the remembered one.
+  EditorSize GetEditorSizeForState() const;
+  // A size from saved state: an open editor takes it when it is complete and otherwise stays as
+  // it is; a closed one remembers it as given, zeros included.
+  void ApplyEditorSize(const EditorSize& size);
+
+  // The framework's editor-state serialiser: GetEditorSizeForState() as PutEditorSize writes it.
   int SerializeEditorState(IByteChunk& chunk) const;
-  // Reads them back from startPos and applies them (see the definition); returns the position
-  // after them, or -1 if the data ran out, in which case the missing values read as 0.
+  // Reads a size with GetEditorSize and applies it; returns GetEditorSize's position.
   int UnserializeEditorState(const IByteChunk& chunk, int startPos);
 
   // Passes a parameter's normalised value to the open editor's controls, if any.
@@ -53,9 +83,7 @@ public:
 
 private:
   IEditorView* mView = nullptr;
-  int32_t mWidth = 0;
-  int32_t mHeight = 0;
-  float mScale = 0.0f;
+  EditorSize mRemembered;
 };
 
 } // namespace iplug

@@ -166,8 +166,10 @@ void IPlugAAX::PassThrough(const float* const* inputs, float* const* outputs, in
 
 void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, int nFrames)
 {
-  if (nFrames <= 0)
-    return;
+  // A host may call with no frames just to deliver parameter changes: the plug-in still takes
+  // its block step (glides, latency report), so the new latency reaches the host at once.
+  if (nFrames < 0)
+    nFrames = 0;
   if (MasterBypassed())
   {
     PassThrough(inputs, outputs, nFrames, true);

@@ -1,6 +1,7 @@
 #include "IPlugDPF.h"
 
 #include "StateHex.h"
+#include "hosts/dpf/HostWords.h" // the words hosts show for stepped values, from the table
 
 #include <algorithm>
 #include <cstring>
@@ -67,21 +68,21 @@ void IPlugDPF::initParameter(uint32_t index, DISTRHO::Parameter& parameter)
     return;
 
   parameter.hints |= DISTRHO::kParameterIsInteger;
-  const std::vector<IParam::DisplayText>& texts = param.GetDisplayTexts();
-  // A 0/1 integer without texts of its own is a switch: hosts show it as a toggle.
-  if (texts.empty() && param.GetMin() == 0.0 && param.GetMax() == 1.0)
+  const corvale::HostWords words = corvale::HostWordsFor(static_cast<int>(index));
+  // A switch stays a toggle in hosts; its two words label the positions.
+  if (words.forSwitch)
     parameter.hints |= DISTRHO::kParameterIsBoolean;
-  if (texts.empty())
+  if (words.words.empty())
     return;
   // DPF owns the array from here on and deletes it with the parameter.
-  auto* values = new DISTRHO::ParameterEnumerationValue[texts.size()];
-  for (size_t i = 0; i < texts.size(); ++i)
+  auto* values = new DISTRHO::ParameterEnumerationValue[words.words.size()];
+  for (size_t i = 0; i < words.words.size(); ++i)
   {
-    values[i].value = static_cast<float>(texts[i].value);
-    values[i].label = texts[i].text.c_str();
+    values[i].value = static_cast<float>(words.words[i].value);
+    values[i].label = words.words[i].text.c_str();
   }
-  parameter.enumValues.count = static_cast<uint8_t>(texts.size());
-  parameter.enumValues.restrictedMode = true;
+  parameter.enumValues.count = static_cast<uint8_t>(words.words.size());
+  parameter.enumValues.restrictedMode = !words.forSwitch;
   parameter.enumValues.values = values;
 }
 
@@ -168,14 +169,8 @@ void IPlugDPF::setState(const char* key, const char* value)
     // The editor lives on the user-interface side with a delegate of its own; its size
     // reaches this instance as it would from a closed editor: remembered, and saved at the
     // head of the next chunk.
-    const std::optional<corvale::EditorSize> size = corvale::ParseEditorSize(value);
-    if (!size)
-      return;
-    IByteChunk chunk;
-    chunk.Put(&size->width);
-    chunk.Put(&size->height);
-    chunk.Put(&size->scale);
-    UnserializeEditorState(chunk, 0);
+    if (const std::optional<EditorSize> size = corvale::ParseEditorSize(value))
+      ApplyEditorSize(*size);
   }
 }
 

@@ -2,6 +2,8 @@
 // hex digits per byte. The editor reports its size under "editor" as "W H S".
 #pragma once
 
+#include "plugin/StateChunk.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,13 +20,6 @@ std::string BytesToHex(const std::vector<uint8_t>& bytes);
 // character that is not a hex digit and drops an unpaired last digit, so a damaged value
 // restores as short data would.
 std::vector<uint8_t> HexToBytes(const std::string& hex);
-
-struct EditorSize
-{
-  int32_t width;
-  int32_t height;
-  float scale;
-};
 
 // "575 333 1" for 575 x 333 at scale 1.0; scale as %g.
 std::string FormatEditorSize(const EditorSize& size);

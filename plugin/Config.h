@@ -1,24 +1,24 @@
-// The plug-in's identity and editor geometry, handed to the framework at construction.
+// The configuration record handed to the framework at construction, from the identity and
+// the parameter and preset tables.
 #pragma once
 
+#include "Identity.h"
+#include "Parameters.h"
 #include "Presets.h"
 #include "platform/IPlugConfig.h"
 
 namespace corvale {
 
-constexpr int kEditorWidth = 575;
-constexpr int kEditorHeight = 333;
-
 constexpr iplug::Config kConfig = {
-  9,                                // parameters
-  kNumPresets,                      // factory presets
+  kNumParams,
+  kNumPresets,
   "1-1 2-2",                        // mono or stereo, in and out alike
-  "Corvale",                        // plug-in name
-  "Corvale",                        // product name
-  "Veltmark",                       // maker
-  0x00020000,                       // version 2.0.0
-  iplug::FourCharCode("CVL1"),      // unique identifier, also the state chunk's
-  iplug::FourCharCode("Qelt"),      // maker identifier
+  CORVALE_NAME,                     // plug-in name
+  CORVALE_NAME,                     // product name
+  CORVALE_COMPANY,                  // maker
+  kVersionNumber,
+  iplug::FourCharCode(CORVALE_UNIQUE_ID), // unique identifier, also the state chunk's
+  iplug::FourCharCode(CORVALE_STRINGIFY(CORVALE_MAKER_CODE)), // maker identifier
   0,                                // latency before the first block reports its own
   false,                            // MIDI in
   false,                            // MIDI out

@@ -99,8 +99,8 @@ void Corvale::MapParam(int paramIdx, double value)
 
 bool Corvale::MapDefaults()
 {
-  for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
-    MapParam(row.index, row.defaultValue);
+  for (const corvale::EParams index : corvale::kDeclarationOrder)
+    MapParam(index, corvale::kParams[index].defaultValue);
   return true;
 }
 

@@ -3,7 +3,9 @@
 # a handful of settings), writing into the folder given or corvale-demo/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh" --without package
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Only what the tool needs: no plug-in host, peer plug-in, X server or test library.
+"$root/scripts/install-deps.sh" core
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DCORVALE_BUILD_PLUGINS=OFF -DCORVALE_BUILD_TESTS=OFF \
+  -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target corvale >/dev/null
 exec "$root/build/cli/corvale" demo "$@"

@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the tools need, as listed in
-# scripts/packages/*.list (one package per word, '#' starts a comment). Quiet when they are
+# Installs the Debian 12 packages listed in scripts/packages/*.list (one package per word, '#'
+# starts a comment). With list names (e.g. `install-deps.sh core`) only those lists; with
+# `--without NAME...` every list but those; without arguments all of them. Quiet when they are
 # already there.
+#   core      building and running the command-line tool (all the demo installs)
+#   tests     the tests, benchmarks and the art generator
+#   dpf, hosts, module, window   the Linux plug-ins, the hosts and windows their tests drive
+#   package   the Debian package and its test
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# `--without NAME...` leaves out packages/NAME.list (the demo needs no packaging tools).
-lists=("$here"/packages/*.list)
-if [[ ${1-} == --without ]]; then
+lists=()
+if [ $# -eq 0 ]; then
+  lists=("$here"/packages/*.list)
+elif [[ $1 == --without ]]; then
+  # `--without NAME...`: every list but packages/NAME.list.
   shift
+  for list in "$here"/packages/*.list; do
+    name=$(basename "$list" .list)
+    [[ " $* " == *" $name "* ]] || lists+=("$list")
+  done
+else
   for name in "$@"; do
-    lists=("${lists[@]/"$here/packages/$name.list"}")
+    [ -f "$here/packages/$name.list" ] || { echo "install-deps: no list scripts/packages/$name.list" >&2; exit 2; }
+    lists+=("$here/packages/$name.list")
   done
 fi
-mapfile -t packages < <(for list in "${lists[@]}"; do [[ -n $list ]] && sed 's/#.*//' "$list"; done |
-                        tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+
+mapfile -t packages < <(sed 's/#.*//' "${lists[@]}" | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,9 @@ jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
 echo "== release build and tests"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Every part on, whatever an earlier demo configured this tree with.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DCORVALE_BUILD_PLUGINS=ON -DCORVALE_BUILD_TESTS=ON \
+  -DCORVALE_BUILD_BENCH=ON -DCORVALE_BUILD_ART=ON >/dev/null
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
 
@@ -15,6 +17,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 # -O1 with line tables only: the sanitizers' reports keep their file and line, and the build
 # takes a good deal less time than with full optimisation and debug information.
 cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALE_SANITIZE=ON -DCORVALE_BUILD_ART=OFF \
+  -DCORVALE_BUILD_PLUGINS=ON -DCORVALE_BUILD_TESTS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$root/build-sanitize" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -5,52 +5,51 @@
 #include "cli/StagedFile.h"
 #include "platform/IPluginBase.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
-#include <mutex>
 #include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace cli {
 
 namespace {
 
-void WriteText(const StagedFile& file, const std::string& text)
-{
-  size_t done = 0;
-  while (done < text.size())
-  {
-    const ssize_t n = ::write(file.Fd(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      throw CliError(SystemMessage(file.Destination(), errno));
-    done += static_cast<size_t>(n);
-  }
-}
-
 std::string CsvName(const analyze::PlannedFigure& figure, size_t table)
 {
   return table == 0 ? figure.name + ".csv" : figure.name + "-" + figure.tableSuffixes[table - 1] + ".csv";
 }
 
-// The folder, created when missing; true when this call created it.
-bool PrepareFolder(const std::string& dir)
+// The folder, made as `mkdir -p` would; returns the folders made, outermost first, so that a
+// failed analysis can take them away again.
+std::vector<std::string> PrepareFolder(const std::string& dir)
 {
+  std::vector<std::string> made;
   struct stat st{};
-  if (::stat(dir.c_str(), &st) == 0)
+  std::string path;
+  size_t start = 0;
+  while (start <= dir.size())
   {
-    if (!S_ISDIR(st.st_mode))
-      throw CliError("--out-dir " + dir + ": not a directory");
-    return false;
+    const size_t end = std::min(dir.find('/', start), dir.size());
+    path = dir.substr(0, end);
+    start = end + 1;
+    if (path.empty() || path.back() == '/' || ::stat(path.c_str(), &st) == 0)
+      continue;
+    if (errno != ENOENT || ::mkdir(path.c_str(), 0777) != 0)
+    {
+      const int error = errno;
+      for (auto it = made.rbegin(); it != made.rend(); ++it)
+        ::rmdir(it->c_str());
+      throw CliError(SystemMessage("--out-dir " + dir, error));
+    }
+    made.push_back(path);
   }
-  if (::mkdir(dir.c_str(), 0777) != 0)
+  if (::stat(dir.c_str(), &st) != 0)
     throw CliError(SystemMessage("--out-dir " + dir, errno));
-  return true;
+  if (!S_ISDIR(st.st_mode))
+    throw CliError("--out-dir " + dir + ": not a directory");
+  return made;
 }
 
 std::string Fixed(const std::vector<ParamSetting>& params)
@@ -63,7 +62,7 @@ std::string Fixed(const std::vector<ParamSetting>& params)
     std::string shown = "--" + std::string(option.name);
     if (option.kind == ParamOption::kFlag)
       shown = setting.value != 0.0 ? shown : "--no-" + std::string(option.name);
-    else if (const char* own = ParameterCatalog().GetParam(option.index)->GetDisplayTextForValue(setting.value))
+    else if (const char* own = ParamObject(option.index).GetDisplayTextForValue(setting.value))
       shown += std::string(" ") + own;
     else
       shown += " " + (word ? std::string(word) : DescribeValue(option, setting.value));
@@ -99,37 +98,6 @@ std::string Report(const std::vector<analyze::PlannedFigure>& planned, const std
   return text;
 }
 
-// Runs `work(i)` for i in 0..count-1 on `workers` threads; rethrows the first failure.
-template <typename Work>
-void Parallel(size_t count, int workers, Work work)
-{
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex mutex;
-  auto loop = [&] {
-    for (size_t i = next++; i < count; i = next++)
-      try
-      {
-        work(i);
-      }
-      catch (...)
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!failure)
-          failure = std::current_exception();
-        next = count;
-      }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < std::min<int>(workers, static_cast<int>(count)); ++t)
-    pool.emplace_back(loop);
-  loop();
-  for (std::thread& thread : pool)
-    thread.join();
-  if (failure)
-    std::rethrow_exception(failure);
-}
-
 } // namespace
 
 void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
@@ -148,7 +116,7 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
   analyze::PlanAliasing(plan, pins);
   analyze::PlanLatency(plan, pins);
 
-  const bool created = PrepareFolder(request.outDir);
+  const std::vector<std::string> created = PrepareFolder(request.outDir);
   std::vector<std::unique_ptr<StagedFile>> staged;
   std::unique_ptr<StagedFile> report;
   try
@@ -178,13 +146,13 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
     // A gnuplot that fails early must make a write fail, not end the tool.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<analyze::Figure> figures(plan.figures.size());
-    Parallel(plan.figures.size(), request.jobs, [&](size_t i) {
+    analyze::Parallel(plan.figures.size(), request.jobs, [&](size_t i) {
       figures[i] = plan.figures[i].build();
       for (size_t t = 0; t < figures[i].tables.size() && t < csvs[i].size(); ++t)
-        WriteText(*csvs[i][t], figures[i].tables[t].Csv());
+        analyze::WriteText(csvs[i][t]->Fd(), figures[i].tables[t].Csv(), csvs[i][t]->Destination());
       analyze::DrawWithGnuplot(figures[i].script, pngs[i]->Fd(), plan.figures[i].name + ".png");
     });
-    WriteText(*report, Report(plan.figures, figures, request, seconds));
+    analyze::WriteText(report->Fd(), Report(plan.figures, figures, request, seconds), report->Destination());
 
     for (const std::unique_ptr<StagedFile>& file : staged)
       file->Commit();
@@ -194,8 +162,8 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
   {
     staged.clear();
     report.reset();
-    if (created)
-      ::rmdir(request.outDir.c_str());
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+      ::rmdir(it->c_str());
     throw;
   }
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -22,7 +22,8 @@ struct AnalyzeRequest
 
 // Writes everything or, when anything fails, nothing: every file is staged in the folder
 // first, so an unwritable folder is found before the measurements start. Creates the folder
-// when missing (and removes it again if nothing was written). Says what it wrote on `out`.
+// and its parents when missing (and removes them again if nothing was written). Says what it
+// wrote on `out`.
 void RunAnalyze(const AnalyzeRequest& request, std::ostream& out);
 
 } // namespace cli

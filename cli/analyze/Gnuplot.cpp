@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,21 +38,6 @@ const std::string& GnuplotPath()
   return path;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-  size_t done = 0;
-  while (done < text.size())
-  {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string FirstLine(FILE* file)
 {
   std::rewind(file);
@@ -80,7 +64,7 @@ GnuplotScript::GnuplotScript(int width, int height)
           " font 'Roboto,22' linewidth 2.5\n"
           "set encoding utf8\n"
           "set datafile missing 'NaN'\n"
-          "set grid xtics ytics mxtics mytics lw 1 lc rgb '#d8d8d8', lw 0.6 lc rgb '#ececec'\n"
+          "set grid xtics ytics mxtics mytics lt 1 dt solid lw 1 lc rgb '#cfcfcf', lt 1 dt solid lw 0.6 lc rgb '#ebebeb'\n"
           "set border lw 1.2\n"
           "set key box opaque samplen 2.5 spacing 1.1 width 1.5\n"
           "set tics nomirror out\n"
@@ -135,7 +119,14 @@ void DrawWithGnuplot(const GnuplotScript& script, int fd, const std::string& fig
   }
   // SIGPIPE is ignored while the figures are drawn (RunAnalyze): a gnuplot that dies early
   // makes this write fail instead, and its exit status says why.
-  WriteAll(input[1], script.Text() + "\n");
+  try
+  {
+    WriteText(input[1], script.Text() + "\n", "gnuplot for " + figure);
+  }
+  catch (const cli::CliError&)
+  {
+    // Its exit status and message below say what went wrong.
+  }
   ::close(input[1]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)

@@ -4,7 +4,9 @@
 #include "Figure.h"
 #include "Spectrum.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace analyze {
@@ -71,7 +73,10 @@ Figure Draw(const Rows& setup)
   for (size_t r = 0; r < setup.rows.size(); ++r)
   {
     const std::string n = std::to_string(r + 1);
-    plot += (r ? ", " : "") + std::string("$delay using 1:") + std::to_string(r + 2) + " with lines lw 2 lc " + n +
+    // Earlier rows drawn wider, so that a later row with the same delay leaves them visible.
+    char width[16];
+    std::snprintf(width, sizeof width, "%.1f", std::max(1.5, 5.0 - 0.7 * static_cast<double>(r)));
+    plot += (r ? ", " : "") + std::string("$delay using 1:") + std::to_string(r + 2) + " with lines lw " + width + " lc " + n +
             " title " + Quoted(n + ": " + setup.rows[r].name) + ", " + std::to_string(setup.rows[r].reported) +
             " with lines dt 2 lw 1.5 lc " + n + " notitle";
   }

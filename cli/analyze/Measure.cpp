@@ -38,7 +38,7 @@ Values DefaultValues()
 {
   Values values{};
   for (int i = 0; i < corvale::kNumParams; ++i)
-    values[static_cast<size_t>(i)] = cli::ParameterCatalog().GetParam(i)->GetDefault();
+    values[static_cast<size_t>(i)] = cli::ParamObject(i).GetDefault();
   return values;
 }
 
@@ -52,7 +52,7 @@ Values With(std::initializer_list<std::pair<corvale::EParams, double>> changes)
 
 std::string ValueText(corvale::EParams index, double value)
 {
-  const iplug::IParam& param = *cli::ParameterCatalog().GetParam(index);
+  const iplug::IParam& param = cli::ParamObject(index);
   if (const char* text = param.GetDisplayTextForValue(value))
     return text;
   return param.GetDisplay(value, false, false);
@@ -108,6 +108,38 @@ Rendered Render(const Values& values, const std::vector<float>& input, int rate)
   return {std::move(rendered.samples), rendered.latency};
 }
 
+void Parallel(size_t count, int workers, const std::function<void(size_t)>& work)
+{
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto loop = [&] {
+    for (size_t i = next++; i < count; i = next++)
+    {
+      try
+      {
+        work(i);
+      }
+      catch (...)
+      {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure)
+          failure = std::current_exception();
+        next = count;
+      }
+    }
+  };
+  const size_t threads = std::min(count, static_cast<size_t>(std::max(workers, 1)));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t)
+    pool.emplace_back(loop);
+  loop();
+  for (std::thread& thread : pool)
+    thread.join();
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
 void RunJobs(const std::vector<Job>& jobs, int workers, bool quiet)
 {
   const bool terminal = cli::CanShowProgress(quiet);
@@ -115,36 +147,10 @@ void RunJobs(const std::vector<Job>& jobs, int workers, bool quiet)
   for (const Job& job : jobs)
     seconds += job.seconds;
   cli::ProgressBar progress(seconds, terminal);
-
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureMutex;
-  auto work = [&] {
-    for (size_t i = next++; i < jobs.size(); i = next++)
-    {
-      try
-      {
-        jobs[i].run();
-      }
-      catch (...)
-      {
-        std::lock_guard<std::mutex> lock(failureMutex);
-        if (!failure)
-          failure = std::current_exception();
-        next = jobs.size();
-      }
-      progress.Advance(jobs[i].seconds);
-    }
-  };
-  const size_t threads = std::min(jobs.size(), static_cast<size_t>(std::max(workers, 1)));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t)
-    pool.emplace_back(work);
-  work();
-  for (std::thread& thread : pool)
-    thread.join();
-  if (failure)
-    std::rethrow_exception(failure);
+  Parallel(jobs.size(), workers, [&](size_t i) {
+    jobs[i].run();
+    progress.Advance(jobs[i].seconds);
+  });
 }
 
 } // namespace analyze

@@ -4,6 +4,7 @@
 #include "Figure.h"
 #include "Spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -60,7 +61,11 @@ void AddFigure(Plan& plan, const std::string& name, std::shared_ptr<ResponseFigu
                             Table table;
                             table.columns.push_back("frequency_hz");
                             for (const Curve& curve : figure->curves)
-                              table.columns.push_back(curve.name + "_db");
+                            {
+                              std::string column = curve.name + "_db";
+                              std::replace(column.begin(), column.end(), ' ', '_');
+                              table.columns.push_back(column);
+                            }
                             for (size_t i = 0; i < bins.size(); ++i)
                             {
                               std::vector<double> row{static_cast<double>(bins[i]) * rate / static_cast<double>(frames)};
@@ -97,27 +102,36 @@ void PlanResponses(Plan& plan, const Pins& pins)
     return pins.Apply(values);
   };
 
-  auto highpass = std::make_shared<ResponseFigure>();
-  highpass->title = "High-pass positions (filter section in, amplifier out)";
-  highpass->explanation = "Each Highpass Filter position; the third-order network rolls off at 18 dB per "
-                          "octave below its corner, and OFF still keeps the gentle 11 Hz subsonic filter.";
-  highpass->bottomDb = -48;
-  highpass->topDb = 6;
-  highpass->key = "bottom right";
-  for (double position : pins.Sweep(kHpf, {0, 1, 2, 3, 4}))
-    highpass->curves.push_back({ValueText(kHpf, position), sectionIn(kHpf, position), {}});
-  AddFigure(plan, "response-highpass", highpass);
-
-  auto lowpass = std::make_shared<ResponseFigure>();
-  lowpass->title = "Low-pass positions (filter section in, amplifier out)";
-  lowpass->explanation = "Each Lowpass Filter position; a second-order roll-off of 12 dB per octave with a "
-                         "slight lift just below the corner.";
-  lowpass->bottomDb = -48;
-  lowpass->topDb = 6;
-  lowpass->key = "bottom left";
-  for (double position : pins.Sweep(kLpf, {0, 1, 2, 3, 4}))
-    lowpass->curves.push_back({ValueText(kLpf, position), sectionIn(kLpf, position), {}});
-  AddFigure(plan, "response-lowpass", lowpass);
+  struct Filter
+  {
+    const char* name;
+    EParams index;
+    const char* title;
+    const char* explanation;
+    const char* key;
+  };
+  const Filter filters[] = {
+    {"response-highpass", kHpf, "High-pass positions (filter section in, amplifier out)",
+     "Each Highpass Filter position; the third-order network rolls off at 18 dB per octave below its corner, "
+     "and OFF still keeps the gentle 11 Hz subsonic filter.",
+     "bottom right"},
+    {"response-lowpass", kLpf, "Low-pass positions (filter section in, amplifier out)",
+     "Each Lowpass Filter position; a second-order roll-off of 12 dB per octave with a slight lift just below "
+     "the corner.",
+     "bottom left"},
+  };
+  for (const Filter& filter : filters)
+  {
+    auto figure = std::make_shared<ResponseFigure>();
+    figure->title = filter.title;
+    figure->explanation = filter.explanation;
+    figure->bottomDb = -48;
+    figure->topDb = 6;
+    figure->key = filter.key;
+    for (double position : pins.Sweep(filter.index, {0, 1, 2, 3, 4}))
+      figure->curves.push_back({ValueText(filter.index, position), sectionIn(filter.index, position), {}});
+    AddFigure(plan, filter.name, figure);
+  }
 
   auto colouring = std::make_shared<ResponseFigure>();
   const bool own = pins.Fixed(kHpf) || pins.Fixed(kLpf) || pins.Fixed(kOutput) || pins.Fixed(kFilterBypass) ||

@@ -1,7 +1,11 @@
 #include "Table.h"
 
+#include "cli/CliError.h"
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 
 namespace analyze {
 
@@ -43,6 +47,20 @@ std::string Table::Data() const
   for (size_t r = 0; r < rows.size(); ++r)
     text += (labels.empty() ? "" : "\"" + labels[r] + "\" ") + Join(rows[r], ' ');
   return text;
+}
+
+void WriteText(int fd, const std::string& text, const std::string& shownPath)
+{
+  size_t done = 0;
+  while (done < text.size())
+  {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw cli::CliError(cli::SystemMessage(shownPath + ": cannot write", n < 0 ? errno : EIO));
+    done += static_cast<size_t>(n);
+  }
 }
 
 } // namespace analyze

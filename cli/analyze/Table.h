@@ -26,4 +26,7 @@ struct Table
   std::string Data() const;
 };
 
+// Writes all of `text` to `fd`; throws CliError naming `shownPath` when it cannot.
+void WriteText(int fd, const std::string& text, const std::string& shownPath);
+
 } // namespace analyze

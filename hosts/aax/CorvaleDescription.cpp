@@ -1,6 +1,7 @@
 #include "CorvaleDescription.h"
 
 #include "plugin/Config.h"
+#include "plugin/Identity.h"
 #include "platform/IPlugAAXFactory.h"
 #include "platform/IPlugAAXRenderCallback.h"
 
@@ -9,9 +10,9 @@ namespace corvale {
 const iplug::AAXEffectDescription& AAXDescription()
 {
   static const iplug::AAXEffectDescription description{
-    "com.Veltmark.aax.Corvale",
+    CORVALE_AAX_EFFECT_ID,
     kConfig.pluginName,
-    "Velt Mark",
+    CORVALE_BRAND,
     static_cast<uint32_t>(kConfig.vendorVersion),
     AAX_ePlugInCategory_Harmonic,
     kConfig.mfrID,

@@ -3,7 +3,7 @@
 // plug-in; its DistrhoPluginInfo.h says which.
 #include "DistrhoPlugin.hpp"
 
-#include "ParameterSymbols.h"
+#include "DpfParameters.h"
 #include "plugin/Corvale.h"
 
 START_NAMESPACE_DISTRHO
@@ -19,7 +19,7 @@ Plugin* createPlugin()
   const char* id = CORVALE_DPF_UNIQUE_ID;
   info.uniqueID = d_cconst(static_cast<uint8_t>(id[0]), static_cast<uint8_t>(id[1]), static_cast<uint8_t>(id[2]),
                            static_cast<uint8_t>(id[3]));
-  info.paramSymbols = corvale::kParamSymbols;
+  info.paramSymbols = corvale::ParamSymbols();
   return new Corvale(info);
 }
 

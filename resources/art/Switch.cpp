@@ -102,7 +102,7 @@ void DrawCap(cairo_t* cr, SwitchCaption caption, double w, double h, const CapLo
 Surface DrawSwitchStrip(SwitchCaption caption, const Rect& rect)
 {
   const double w = rect.Width(), h = rect.Height();
-  return DrawStrip(w, h, 2, [&](cairo_t* cr, int frame) { DrawCap(cr, caption, w, h, frame == 1 ? kOff : kOn); });
+  return DrawStrip(w, h, kSwitchFrames, [&](cairo_t* cr, int frame) { DrawCap(cr, caption, w, h, frame == 1 ? kOff : kOn); });
 }
 
 } // namespace art

@@ -30,7 +30,7 @@ void DrawWordmark(cairo_t* cr, bool on)
 
 Surface DrawWordmarkStrip()
 {
-  return DrawStrip(kOversamplingRect.Width(), kOversamplingRect.Height(), 2,
+  return DrawStrip(kOversamplingRect.Width(), kOversamplingRect.Height(), kSwitchFrames,
                    [](cairo_t* cr, int frame) { DrawWordmark(cr, frame == 2); });
 }
 

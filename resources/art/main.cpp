@@ -78,14 +78,14 @@ int main(int argc, char** argv)
 
   using namespace art;
   const std::vector<Bitmap> bitmaps = {
-    {"BG.png", [] { return DrawPanel(); }},
-    {"PWR.png", [] { return DrawSwitchStrip(SwitchCaption::Power, kPreampPowerRect); }},
-    {"MIC.png", [] { return DrawSwitchStrip(SwitchCaption::Mic, kMicRect); }},
-    {"PHS.png", [] { return DrawSwitchStrip(SwitchCaption::Phase, kPhaseRect); }},
-    {"GAIN.png", [] { return DrawKnobStrip(KnobColour::Red, kGainTravel); }},
-    {"OUT.png", [] { return DrawKnobStrip(KnobColour::Blue, kOutputTravel); }},
-    {"FLT.png", [] { return DrawKnobStrip(KnobColour::Grey, kFilterTravel); }},
-    {"OVER.png", [] { return DrawWordmarkStrip(); }},
+    {corvale::kBackgroundBitmap, [] { return DrawPanel(); }},
+    {Control(corvale::kPreampBypass).bitmap, [] { return DrawSwitchStrip(SwitchCaption::Power, kPreampPowerRect); }},
+    {Control(corvale::kMicPre).bitmap, [] { return DrawSwitchStrip(SwitchCaption::Mic, kMicRect); }},
+    {Control(corvale::kPhase).bitmap, [] { return DrawSwitchStrip(SwitchCaption::Phase, kPhaseRect); }},
+    {Control(corvale::kGain).bitmap, [] { return DrawKnobStrip(KnobColour::Red, kGainTravel); }},
+    {Control(corvale::kOutput).bitmap, [] { return DrawKnobStrip(KnobColour::Blue, kOutputTravel); }},
+    {Control(corvale::kHpf).bitmap, [] { return DrawKnobStrip(KnobColour::Grey, kFilterTravel); }},
+    {Control(corvale::kOversampling).bitmap, [] { return DrawWordmarkStrip(); }},
   };
 
   const auto start = std::chrono::steady_clock::now();

@@ -77,7 +77,8 @@ protected:
     std::string pattern = (fs::temp_directory_path() / "corvale-analyze-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     sDir = pattern;
-    sRun = clitest::Run(CORVALE_BINARY, {"analyze", "--out-dir", "figures", "--gain", "30dB", "--no-mic", "-q"}, sDir);
+    // A folder two levels deep that is not there yet: made as mkdir -p would.
+    sRun = clitest::Run(CORVALE_BINARY, {"analyze", "--out-dir", "figures/measured", "--gain", "30dB", "--no-mic", "-q"}, sDir);
   }
   static void TearDownTestSuite()
   {
@@ -86,7 +87,7 @@ protected:
   }
   void SetUp() override { ASSERT_EQ(sRun.status, 0) << sRun.err; }
 
-  static std::string File(const std::string& name) { return sDir + "/figures/" + name; }
+  static std::string File(const std::string& name) { return sDir + "/figures/measured/" + name; }
 
   static std::string sDir;
   static RunResult sRun;
@@ -165,7 +166,7 @@ TEST_F(AnalyzeRun, MeasuredResponsesAgreeWithTheDesigns)
     {"response-highpass", "360Hz_db", 0.95, 1.0},  {"response-lowpass", "OFF_db", 0.0, 1.0},
     {"response-lowpass", "8kHz_db", 0.0, 0.9992},  {"response-lowpass", "6kHz_db", 0.0, 0.9943},
     {"response-lowpass", "4kHz_db", 0.0, 0.988},   {"response-lowpass", "2kHz_db", 0.0, 0.97},
-    {"response-colouring", "fixed colouring_db", 0.0, 1.0},
+    {"response-colouring", "fixed_colouring_db", 0.0, 1.0},
   };
   for (const ResponseCase& c : cases)
   {
@@ -230,7 +231,7 @@ TEST_F(AnalyzeRun, ReportShowsEveryFigureWithItsData)
   text << in.rdbuf();
   const std::string report = text.str();
   int figures = 0;
-  for (const auto& entry : fs::directory_iterator(sDir + "/figures"))
+  for (const auto& entry : fs::directory_iterator(sDir + "/figures/measured"))
   {
     const std::string name = entry.path().filename().string();
     EXPECT_NE(name.front(), '.') << "left behind: " << name;
@@ -310,7 +311,7 @@ TEST_F(AnalyzeFailure, UnwritableFolderWritesNothing)
   const std::vector<Case> cases = {
     {"taken", "latency.png: is a directory"},
     {"file", "not a directory"},
-    {"missing/deeper", "missing/deeper"},
+    {"file/deeper", "file/deeper"},
     {"/proc/self", "/proc/self"},
   };
   for (const Case& c : cases)
@@ -321,7 +322,25 @@ TEST_F(AnalyzeFailure, UnwritableFolderWritesNothing)
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_EQ(Listing("taken"), (std::vector<std::string>{"keep.txt", "latency.png"}));
-  EXPECT_FALSE(fs::exists(Path("missing")));
+
+  // Without gnuplot no figure can be drawn: said at once, and the folder is not even made.
+  const RunResult run = clitest::Run("/usr/bin/env", {"PATH=/nonexistent", CORVALE_BINARY, "analyze", "--out-dir", "plain"}, mDir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("gnuplot"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(Path("plain")));
+
+  // A failure after the measurements, here a gnuplot that cannot draw, leaves no file and
+  // takes away the folders the command made.
+  fs::create_directories(Path("fakebin"));
+  WriteText(Path("fakebin/gnuplot"), "#!/bin/sh\necho 'gnuplot: simulated error' >&2\nexit 1\n");
+  fs::permissions(Path("fakebin/gnuplot"), fs::perms::owner_all);
+  const RunResult late = clitest::Run("/usr/bin/env", {"PATH=" + Path("fakebin") + ":/usr/bin:/bin", CORVALE_BINARY,
+                                                       "analyze", "--out-dir", "new/deeper", "--gain", "0dB", "--mic", "-q"},
+                                      mDir);
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.err.find("gnuplot failed: gnuplot: simulated error"), std::string::npos) << late.err;
+  EXPECT_EQ(std::count(late.err.begin(), late.err.end(), '\n'), 1) << late.err;
+  EXPECT_FALSE(fs::exists(Path("new")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -166,6 +167,43 @@ TEST_F(ExportFixture, LatencyChangesAreReportedToTheHost)
   plug.RenderAudio(ins, outs, 32);
   plug.RenderAudio(ins, outs, 32);
   EXPECT_EQ(host.latencyReports, (std::vector<int32_t>{64, 81}));
+}
+
+// Hosts deliver parameter changes in calls with no frames too: such a call is still a block to
+// the plug-in, so the new latency is reported at once and the pots take their glide steps, as
+// a direct ProcessBlock with no frames would.
+TEST_F(ExportFixture, ABlockWithNoFramesStillStepsAndReportsLatency)
+{
+  TestHost directHost{44100.0f};
+  Corvale direct{iplug::InstanceInfo{}};
+  directHost.Attach(direct);
+  direct.EffectInit();
+
+  const std::vector<float> in = [] {
+    std::vector<float> v(64);
+    for (size_t i = 0; i < v.size(); ++i)
+      v[i] = static_cast<float>(0.5 * std::sin(0.3 * static_cast<double>(i)));
+    return v;
+  }();
+  std::vector<float> out(64), directOut(64), scratch(64);
+  const float* ins[2] = {in.data(), in.data()};
+  float* outs[2] = {out.data(), scratch.data()};
+  float* directOuts[2] = {directOut.data(), scratch.data()};
+
+  for (Corvale* p : {&plug, &direct})
+  {
+    p->UpdateParameterNormalizedValue("9", 1.0); // oversampling: latency 64
+    p->UpdateParameterNormalizedValue("3", 1.0); // high-pass to 360 Hz: the pot glides
+  }
+  plug.RenderAudio(ins, outs, 0);
+  EXPECT_EQ(host.latencyReports, (std::vector<int32_t>{64})) << "the empty call reported the new latency";
+
+  std::vector<double> none(1);
+  double* noneChannels[2] = {none.data(), none.data()};
+  direct.ProcessBlock(noneChannels, noneChannels, 0);
+  plug.RenderAudio(ins, outs, 64);
+  direct.RenderAudio(ins, directOuts, 64);
+  EXPECT_EQ(out, directOut) << "the empty call did not take the block's glide steps";
 }
 
 // A host that sends a value that is not a number changes nothing anywhere: not the host's copy,

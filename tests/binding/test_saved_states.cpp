@@ -3,9 +3,11 @@
 
 #include "TestHost.h"
 #include "plugin/Corvale.h"
+#include "plugin/StateChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -49,9 +51,9 @@ const SavedState kSavedStates[] = {
   {"extremes.bin", nullptr, 0, 0, 0.0f, {0, 24, 4, 4, 1, 0, 0, 1, 0}},
   {"editor-enlarged.bin", nullptr, 862, 499, 1.5f, {9, -7.3, 1, 2, 1, 1, 0, 1, 0}},
   {"editor-output-fraction.bin", nullptr, 862, 499, 1.5f, {9, 0.05, 1, 2, 1, 1, 0, 1, 0}},
-  // Short data: the complete values, the rest keep the defaults; an incomplete head is
-  // remembered as read.
-  {"damaged-short-8.bin", "damaged-short-8.saved", 862, 499, 0.0f, {4, 0, 0, 0, 0, 1, 0, 0, 0}},
+  // Short data: the complete values, the rest keep the defaults; a head cut short leaves the
+  // remembered size as it was (none, in a fresh instance).
+  {"damaged-short-8.bin", "damaged-short-8.saved", 0, 0, 0.0f, {4, 0, 0, 0, 0, 1, 0, 0, 0}},
   {"damaged-short-50.bin", "damaged-short-50.saved", 862, 499, 1.5f, {9, -7.3, 1, 2, 0, 1, 0, 0, 0}},
   {"damaged-trailing-90.bin", "damaged-trailing-90.saved", 862, 499, 1.5f, {9, -7.3, 1, 2, 1, 1, 0, 1, 0}},
   // Clamped, rounded (halves away from zero), a NaN kept out, and -0 kept as stored.
@@ -95,6 +97,37 @@ TEST_P(SavedStates, RestoreToTheirSettingsAndSaveBackTheSameBytes)
     EXPECT_EQ(view.width, c.width);
     EXPECT_EQ(view.height, c.height);
     EXPECT_EQ(view.scale, c.scale);
+  }
+}
+
+// The layout read without an instance (the command line's describer, the Linux editor) agrees
+// with what the instance restored.
+TEST_P(SavedStates, ReadWithoutAnInstanceGiveTheStoredHeadAndValues)
+{
+  const SavedState& c = GetParam();
+  const Bytes data = ReadFixture(c.file);
+  const corvale::StateChunkContents chunk = corvale::ReadStateChunk(data);
+  EXPECT_EQ(chunk.bytes, data.size());
+  EXPECT_EQ(chunk.editorComplete, data.size() >= 12);
+  // The head as far as it goes; what is missing reads as 0.
+  unsigned char head[12] = {};
+  std::memcpy(head, data.data(), std::min<size_t>(data.size(), 12));
+  corvale::EditorSize stored;
+  std::memcpy(&stored.width, head, 4);
+  std::memcpy(&stored.height, head + 4, 4);
+  std::memcpy(&stored.scale, head + 8, 4);
+  if (data.size() < 8)
+    stored.height = 0;
+  if (data.size() < 12)
+    stored.scale = 0.0f;
+  EXPECT_EQ(chunk.editor, stored);
+  const int whole = std::min<int>(corvale::kNumParams, static_cast<int>(data.size() >= 12 ? (data.size() - 12) / 8 : 0));
+  ASSERT_EQ(chunk.valuesPresent, whole);
+  for (int i = 0; i < whole; ++i)
+  {
+    double stored;
+    std::memcpy(&stored, data.data() + corvale::StateValueOffset(i), sizeof stored);
+    EXPECT_EQ(std::memcmp(&chunk.values[i], &stored, sizeof stored), 0) << "parameter " << i;
   }
 }
 

@@ -1,14 +1,18 @@
 // The LV2 plug-ins as a host sees them: the description in the bundles, the state a session
 // keeps, the latency and the host bypass, the presets, and audio equal to the binding's.
+#include "HostWords.h"
 #include "Lv2Plugin.h"
 
-#include "ParameterSymbols.h"
+#include "DpfParameters.h"
 #include "platform/StateHex.h"
 #include "plugin/Corvale.h"
 #include "plugin/Presets.h"
 #include "tests/binding/TestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 #include <lv2/core/lv2.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
@@ -147,7 +151,7 @@ TEST_P(Lv2Plugin, DescribesTheNineParametersLatencyBypassAndPresets)
   {
     const iplug::IParam& param = *reference.GetParam(i);
     SCOPED_TRACE(param.GetName());
-    LilvNode* symbol = lilv_new_string(w, corvale::kParamSymbols[i]);
+    LilvNode* symbol = lilv_new_string(w, corvale::kParams[i].symbol);
     const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, symbol);
     lilv_node_free(symbol);
     ASSERT_NE(port, nullptr);
@@ -177,9 +181,11 @@ TEST_P(Lv2Plugin, DescribesTheNineParametersLatencyBypassAndPresets)
         lilv_node_as_string(lilv_scale_point_get_label(point));
     }
     lilv_scale_points_free(points);
-    ASSERT_EQ(labels.size(), texts.size());
-    for (const auto& text : texts)
-      EXPECT_EQ(labels[static_cast<float>(text.value)], text.text);
+    // The editor's texts, or a switch's words ("In"/"Out", "On"/"Off") as labels of its positions.
+    const corvale::HostWords words = corvale::HostWordsFor(i);
+    ASSERT_EQ(labels.size(), words.words.size());
+    for (const corvale::HostWord& word : words.words)
+      EXPECT_EQ(labels[static_cast<float>(word.value)], word.text);
   }
 
   LilvNode* latency = lilv_new_uri(w, LV2_CORE__latency);
@@ -299,7 +305,7 @@ TEST_P(Lv2Plugin, RendersTheSameBitsAsTheBinding)
 
   Lv2Instance instance(pc.uri);
   for (int i = 0; i < corvale::kNumParams; ++i)
-    instance.SetControl(corvale::kParamSymbols[i], static_cast<float>(values[static_cast<size_t>(i)]));
+    instance.SetControl(corvale::kParams[i].symbol, static_cast<float>(values[static_cast<size_t>(i)]));
   instance.Activate();
 
   TestHost host(48000.0f);
@@ -399,6 +405,34 @@ TEST(Lv2StateRestore, EditorSizeFromTheEditorOrARestoreHeadsTheNextChunk)
   EXPECT_EQ(head(), ChunkHex(1150, 666, 2.0f, {})) << "a malformed size changes nothing";
   instance.RestoreState({{kChunkKey, ChunkHex(575, 333, 1.0f, {4})}});
   EXPECT_EQ(head(), ChunkHex(575, 333, 1.0f, {}));
+}
+
+// Sessions saved by earlier builds (tests/fixtures/state): the Linux plug-ins restore them and
+// save back the same bytes, as the module does.
+TEST(Lv2StateRestore, StatesSavedByEarlierBuildsSaveBackUnchanged)
+{
+  const auto read = [](const std::string& name) {
+    std::ifstream in(std::string(CORVALE_STATE_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const auto hex = [](const std::string& bytes) {
+    return corvale::BytesToHex(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  };
+  // As the session keeps it, and the chunk it must save back.
+  const std::pair<std::string, std::string> cases[] = {
+    {read("warm-vocal.hex"), hex(read("warm-vocal.bin"))},
+    {hex(read("editor-enlarged.bin")), hex(read("editor-enlarged.bin"))},
+    {hex(read("extremes.bin")), hex(read("extremes.bin"))},
+    {hex(read("damaged-short-50.bin")), hex(read("damaged-short-50.saved"))},
+    {hex(read("damaged-odd-values.bin")), hex(read("damaged-odd-values.saved"))},
+  };
+  for (const auto& [session, saved] : cases)
+  {
+    Lv2Instance instance("urn:veltmark:corvale");
+    instance.RestoreState({{kChunkKey, session}});
+    EXPECT_EQ(instance.SaveState().at(kChunkKey), saved) << session;
+  }
 }
 
 } // namespace

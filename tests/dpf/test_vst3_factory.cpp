@@ -1,10 +1,12 @@
 // The VST3 modules as a host first meets them: loaded, entered, their factory listing the
 // processor and controller classes under our vendor and stable class identifiers, and the
 // controller listing the parameters a host shows and automates.
+#include "HostWords.h"
 #include "travesty/edit_controller.h"
 #include "travesty/factory.h"
 
-#include "hosts/dpf/ParameterSymbols.h"
+#include "hosts/dpf/DpfParameters.h"
+#include "plugin/Identity.h"
 #include "plugin/Corvale.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,17 @@ TEST_P(Vst3Factory, ListsProcessorAndControllerClasses)
   ASSERT_EQ(v3_cpp_obj(factory)->get_factory_info(factory, &info), V3_OK);
   EXPECT_STREQ(info.vendor, "Velt Mark");
 
+  // Each class carries the plug-in's version, CMake's project version.
+  v3_plugin_factory_2** factory2 = nullptr;
+  ASSERT_EQ(v3_cpp_obj_query_interface(factory, v3_plugin_factory_2_iid, &factory2), V3_OK);
+  for (int32_t i = 0; i < 2; ++i)
+  {
+    v3_class_info_2 info2{};
+    ASSERT_EQ(v3_cpp_obj(factory2)->get_class_info_2(factory2, i, &info2), V3_OK);
+    EXPECT_STREQ(info2.version, CORVALE_VERSION_TEXT);
+  }
+  v3_cpp_obj_unref(factory2);
+
   const int32_t classes = v3_cpp_obj(factory)->num_classes(factory);
   ASSERT_EQ(classes, 2);
   const char* categories[] = {"Audio Module Class", "Component Controller Class"};
@@ -142,8 +155,9 @@ TEST_P(Vst3Factory, ControllerListsTheParameters)
     EXPECT_EQ(pi.step_count, stepped ? static_cast<int32_t>(param.GetMax() - param.GetMin()) : 0);
     EXPECT_NEAR(pi.default_normalised_value, param.ToNormalized(param.GetDefault()), 1e-6);
 
-    // Every display text of an enumerated parameter is what the host shows at its value.
-    for (const iplug::IParam::DisplayText& text : param.GetDisplayTexts())
+    // Every word of a stepped parameter (the editor's texts, a switch's "In"/"Out" or
+    // "On"/"Off") is what the host shows at its value.
+    for (const corvale::HostWord& text : corvale::HostWordsFor(i).words)
     {
       v3_str_128 shown{};
       const double normalised = cpp->ctrl.plain_parameter_to_normalised(controller, pi.param_id, text.value);

@@ -1,6 +1,6 @@
 #include "HostTestSupport.h"
 
-#include "ParameterSymbols.h"
+#include "DpfParameters.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +70,7 @@ std::vector<std::string> Lv2Options(const Settings& settings)
 {
   std::vector<std::string> args;
   for (const Setting& setting : settings)
-    args.insert(args.end(), {"--set", std::string(corvale::kParamSymbols[setting.param]) + "=" + Number(setting.value)});
+    args.insert(args.end(), {"--set", std::string(corvale::kParams[setting.param].symbol) + "=" + Number(setting.value)});
   return args;
 }
 

@@ -5,7 +5,7 @@
 #include "ClapPlugin.h"
 #include "CliHarness.h"
 #include "HostTestSupport.h"
-#include "ParameterSymbols.h"
+#include "DpfParameters.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -46,15 +46,6 @@ std::string Hex(const std::string& bytes)
   return hex;
 }
 
-// The table lists the parameters in declaration order; hosts see them in index order.
-const corvale::ParamDeclaration& Row(int index)
-{
-  for (const corvale::ParamDeclaration& row : corvale::kParamDeclarations)
-    if (row.index == index)
-      return row;
-  throw std::out_of_range("no parameter " + std::to_string(index));
-}
-
 // The value stored under `key` in a DPF state stream (NUL-separated keys and values).
 std::string StreamValue(const std::vector<uint8_t>& stream, const std::string& key)
 {
@@ -85,7 +76,7 @@ TEST_P(ClapPluginTest, ParametersInThePluginsOrderWithItsRanges)
   ASSERT_EQ(params.size(), static_cast<size_t>(corvale::kDpfParamCount));
   for (int i = 0; i < corvale::kNumParams; ++i)
   {
-    const corvale::ParamDeclaration& row = Row(i);
+    const corvale::ParamRow& row = corvale::kParams[i];
     SCOPED_TRACE(row.name);
     EXPECT_EQ(params[i].id, static_cast<clap_id>(i));
     EXPECT_EQ(params[i].name, row.name);
@@ -109,7 +100,7 @@ TEST_P(ClapPluginTest, ValueTextRoundTrips)
 {
   for (int i = 0; i < corvale::kNumParams; ++i)
   {
-    const corvale::ParamDeclaration& row = Row(i);
+    const corvale::ParamRow& row = corvale::kParams[i];
     SCOPED_TRACE(row.name);
     const clap_id id = static_cast<clap_id>(i);
     for (const corvale::ParamDisplayText& display : row.displayTexts)
@@ -131,7 +122,9 @@ TEST_P(ClapPluginTest, ValueTextRoundTrips)
     ASSERT_TRUE(text);
     const std::optional<double> back = mPlugin.TextToValue(corvale::kOutput, *text);
     ASSERT_TRUE(back) << *text;
-    EXPECT_EQ(static_cast<float>(*back), static_cast<float>(level)) << *text;
+    // Shown to one decimal, as in the editor: the text reads back as the value it shows.
+    EXPECT_NEAR(*back, level, 0.05 + 1e-9) << *text;
+    EXPECT_EQ(mPlugin.ValueToText(corvale::kOutput, *back), text);
   }
 }
 
@@ -224,7 +217,7 @@ TEST_P(ClapState, SaveLoadSaveIsIdenticalAndCarriesTheChunk)
       values[setting.param] = setting.value;
     EXPECT_EQ(StreamValue(first, "chunk"), Hex(clitest::StateChunk(values)));
     for (int i = 0; i < corvale::kNumParams; ++i)
-      EXPECT_EQ(loader.Value(static_cast<clap_id>(i)), values[static_cast<size_t>(i)]) << corvale::kParamSymbols[i];
+      EXPECT_EQ(loader.Value(static_cast<clap_id>(i)), values[static_cast<size_t>(i)]) << corvale::kParams[i].symbol;
   }
 }
 

@@ -111,14 +111,14 @@ TEST(VersionResource, HoldsTheFixedValuesAndStrings)
   EXPECT_FALSE(values["LegalTrademarks"].empty());
   values.erase("LegalTrademarks");
   const std::map<std::string, std::string> expected = {
-    {"FixedFileVersion", "0.0.1.0"},
-    {"FixedProductVersion", "0.0.1.0"},
+    {"FixedFileVersion", "2.0.0.0"},
+    {"FixedProductVersion", "2.0.0.0"},
     {"FileType", "0x00000001"},    // an application
     {"FileOS", "0x00040004"},      // 32-bit Windows on NT
     {"StringBlock", "040004e4"},
     {"Translation", "0x0400,0x04E4"},
-    {"FileVersion", "0.0.1"},
-    {"ProductVersion", "0.0.1"},
+    {"FileVersion", "2.0.0"},
+    {"ProductVersion", "2.0.0"},
     {"FileDescription", "Corvale"},
     {"InternalName", "Corvale"},
     {"ProductName", "Corvale"},

@@ -34,7 +34,8 @@ expect() {
   fi
 }
 
-expect "render state snapshot params demo --help --version" corvale ""
+# The subcommands as the tool's --help lists them.
+expect "$(corvale --help | sed -n '/^Subcommands:/,$p' | grep -oE '^  [a-z]+' | tr -d ' ' | tr '\n' ' ')--help --version" corvale ""
 expect "render" corvale re
 expect "snapshot state" corvale s
 expect "--hpf --help" corvale render --h

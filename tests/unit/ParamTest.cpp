@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -449,3 +450,25 @@ TEST(ParamObject, EmptyDisplayTextFallsBackToTheNumberAndTheLabel)
 }
 
 } // namespace
+
+// The parameter table: one row per index, every name a host or the command line knows it by
+// unique, and the switches' words.
+TEST(ParamTable, RowsAreInIndexOrderWithUniqueNamesAndTheirSwitchWords)
+{
+  std::set<std::string> names, symbols, options;
+  for (int i = 0; i < corvale::kNumParams; ++i)
+  {
+    const corvale::ParamRow& row = corvale::kParams[i];
+    EXPECT_EQ(row.index, i);
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    EXPECT_TRUE(symbols.insert(row.symbol).second) << row.symbol;
+    EXPECT_TRUE(options.insert(row.option).second) << row.option;
+  }
+  // The two power switches put their section in at 1.
+  EXPECT_STREQ(corvale::SwitchWord(corvale::kParams[corvale::kFilterBypass], 1.0), "in");
+  EXPECT_STREQ(corvale::SwitchWord(corvale::kParams[corvale::kPreampBypass], 0.0), "out");
+  EXPECT_STREQ(corvale::SwitchWord(corvale::kParams[corvale::kMicPre], 1.0), "on");
+  EXPECT_STREQ(corvale::SwitchWord(corvale::kParams[corvale::kOversampling], 0.0), "off");
+  EXPECT_EQ(corvale::SwitchWord(corvale::kParams[corvale::kPhase], 0.5), nullptr);
+  EXPECT_EQ(corvale::SwitchWord(corvale::kParams[corvale::kGain], 1.0), nullptr);
+}

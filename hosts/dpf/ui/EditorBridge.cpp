@@ -13,15 +13,6 @@ namespace corvale {
 
 using namespace iplug::igraphics;
 
-namespace {
-
-bool SameSize(const EditorSize& a, const EditorSize& b)
-{
-  return a.width == b.width && a.height == b.height && a.scale == b.scale;
-}
-
-} // namespace
-
 // ---- The delegate
 
 EditorDelegate::EditorDelegate(EditorHost& host)
@@ -91,30 +82,25 @@ void EditorBridge::ParameterChanged(int paramIdx, float plainValue)
 void EditorBridge::StateChanged(const std::string& key, const std::string& value)
 {
   if (key == kChunkStateKey)
-    ApplySize(HexToBytes(value));
+  {
+    // Only a whole head says anything about the size.
+    const StateChunkContents chunk = ReadStateChunk(HexToBytes(value));
+    if (chunk.editorComplete)
+      ApplySize(chunk.editor);
+  }
   else if (key == kEditorStateKey)
   {
     if (const std::optional<EditorSize> size = ParseEditorSize(value))
-    {
-      iplug::IByteChunk head;
-      head.Put(&size->width);
-      head.Put(&size->height);
-      head.Put(&size->scale);
-      ApplySize(head.Bytes());
-    }
+      ApplySize(*size);
   }
 }
 
-void EditorBridge::ApplySize(const std::vector<uint8_t>& head)
+void EditorBridge::ApplySize(const EditorSize& size)
 {
-  const iplug::IByteChunk chunk(head.data(), head.size());
-  EditorSize size{0, 0, 0.0f};
-  if (chunk.Get(&size.scale, chunk.Get(&size.height, chunk.Get(&size.width, 0))) < 0)
-    return;
   // The processing side has this size already: resizing to it sends nothing back. The
   // restore rules (a zero leaves the open editor alone) are the delegate's.
   mSentSize = size;
-  mPlug->UnserializeEditorState(chunk, 0);
+  mPlug->ApplyEditorSize(size);
 }
 
 void EditorBridge::ScreenFactorChanged(double factor)
@@ -281,7 +267,7 @@ void EditorBridge::SetWindowSize(int width, int height)
   mHost.SetWindowSize(width, height);
   // A restore set mSentSize before resizing, so only the editor's own changes go out.
   const EditorSize size = CurrentSize();
-  if (!SameSize(size, mSentSize))
+  if (size != mSentSize)
   {
     mSentSize = size;
     mHost.SetState("editor", FormatEditorSize(size));

@@ -92,7 +92,7 @@ public:
 private:
   EditorSize CurrentSize() const;
   // A restored size: applied as a restore applies it, and known to the processing side.
-  void ApplySize(const std::vector<uint8_t>& head);
+  void ApplySize(const EditorSize& size);
   // Repaints what an open prompt covers, before and after it changes.
   template <typename F>
   void ChangePrompt(F&& change);

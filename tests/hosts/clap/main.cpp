@@ -2,6 +2,9 @@
 //
 //   corvale_claphost params PLUGIN.clap                 the parameters, with their default's text
 //   corvale_claphost roundtrip PLUGIN.clap              value → text → value for every parameter
+//   corvale_claphost texts PLUGIN.clap                  the version, and each parameter's text at a few values
+//   corvale_claphost presets PLUGIN.clap [NAME...]      the presets the plug-in lists, then loads each
+//                                                       named one in turn and prints every value
 //   corvale_claphost latency PLUGIN.clap [--set ...]    the latency once the settings are processed
 //   corvale_claphost state PLUGIN.clap OUT [AGAIN] [--set ...]
 //                                                       saves, loads into a fresh instance, saves again
@@ -70,6 +73,45 @@ int ListParams(const ClapPlugin& plugin)
     const std::string text = plugin.ValueToText(info.id, info.defaultValue).value_or("?");
     std::printf("%u \"%s\" %g..%g default %g \"%s\"%s\n", info.id, info.name.c_str(), info.minimum, info.maximum,
                 info.defaultValue, text.c_str(), (info.flags & CLAP_PARAM_IS_STEPPED) ? " stepped" : "");
+  }
+  return 0;
+}
+
+// What a host shows: the plug-in's version, then each parameter's text at every step, or for
+// a continuous one at its ends, its default and a few values between.
+int Texts(const ClapPlugin& plugin)
+{
+  std::printf("version \"%s\"\n", plugin.Descriptor().version ? plugin.Descriptor().version : "");
+  for (const claphost::ParamInfo& info : plugin.Params())
+  {
+    std::vector<double> values;
+    if (info.flags & CLAP_PARAM_IS_STEPPED)
+      for (double v = info.minimum; v <= info.maximum; v += 1.0)
+        values.push_back(v);
+    else
+      values = {info.minimum, info.defaultValue - 3.5, info.defaultValue, info.defaultValue + 0.26, info.maximum};
+    for (const double value : values)
+      std::printf("%u \"%s\" %.9g: \"%s\"\n", info.id, info.name.c_str(), value,
+                  plugin.ValueToText(info.id, value).value_or("(no text)").c_str());
+  }
+  return 0;
+}
+
+int Presets(ClapPlugin& plugin, const std::vector<std::string>& names)
+{
+  for (const auto& [name, key] : plugin.DiscoverPresets())
+    std::printf("listed \"%s\" key \"%s\"\n", name.c_str(), key.c_str());
+  for (const std::string& name : names)
+  {
+    if (!plugin.LoadPreset(name))
+    {
+      std::fprintf(stderr, "corvale_claphost: the preset \"%s\" did not load\n", name.c_str());
+      return 1;
+    }
+    std::printf("preset \"%s\":", name.c_str());
+    for (const claphost::ParamInfo& info : plugin.Params())
+      std::printf(" %u=%.9g", info.id, plugin.Value(info.id));
+    std::printf("\n");
   }
   return 0;
 }
@@ -184,6 +226,12 @@ int main(int argc, char** argv)
   plugin(params);
   CLI::App* roundtrip = app.add_subcommand("roundtrip", "Value to text to value for every parameter");
   plugin(roundtrip);
+  CLI::App* texts = app.add_subcommand("texts", "The version and each parameter's text at a few values");
+  plugin(texts);
+  std::vector<std::string> presetNames;
+  CLI::App* presets = app.add_subcommand("presets", "Load presets by name; print every value after each");
+  plugin(presets);
+  presets->add_option("names", presetNames, "Preset names, loaded in turn");
   CLI::App* latency = app.add_subcommand("latency", "The latency with the given settings");
   plugin(latency);
   settings(latency);
@@ -209,6 +257,13 @@ int main(int argc, char** argv)
       return ListParams(ClapPlugin(options.plugin, options.id));
     if (roundtrip->parsed())
       return RoundTrip(ClapPlugin(options.plugin, options.id));
+    if (texts->parsed())
+      return Texts(ClapPlugin(options.plugin, options.id));
+    if (presets->parsed())
+    {
+      ClapPlugin instance(options.plugin, options.id);
+      return Presets(instance, presetNames);
+    }
     if (latency->parsed())
     {
       ClapPlugin instance(options.plugin, options.id);

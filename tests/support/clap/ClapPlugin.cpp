@@ -1,4 +1,5 @@
 #include "ClapPlugin.h"
+#include "ClapPresetDiscovery.h"
 
 #include <dlfcn.h>
 
@@ -220,6 +221,73 @@ std::optional<std::string> ClapPlugin::ValueToText(clap_id id, double value) con
   if (!params || !params->value_to_text(mPlugin, id, value, text, sizeof text))
     return std::nullopt;
   return std::string(text);
+}
+
+bool ClapPlugin::LoadPreset(const std::string& loadKey)
+{
+  const auto* load = PluginExtension<clap12::PresetLoad>(clap12::kExtPresetLoad);
+  if (!load)
+    load = PluginExtension<clap12::PresetLoad>(clap12::kExtPresetLoadDraft);
+  return load && load->from_location(mPlugin, clap12::kLocationPlugin, nullptr, loadKey.c_str());
+}
+
+namespace {
+
+// What an indexer learns from one provider: its plug-in locations, then their presets.
+struct Discovery
+{
+  bool pluginLocation = false;
+  std::vector<std::pair<std::string, std::string>> presets;
+};
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> ClapPlugin::DiscoverPresets() const
+{
+  const auto* factory = static_cast<const clap12::DiscoveryFactory*>(mEntry->get_factory(clap12::kPresetDiscoveryFactoryId));
+  if (!factory)
+    return {};
+  Discovery found;
+  clap12::Indexer indexer{};
+  indexer.clap_version = CLAP_VERSION;
+  indexer.name = "corvale_claphost";
+  indexer.indexer_data = &found;
+  indexer.declare_filetype = [](const clap12::Indexer*, const void*) { return true; };
+  indexer.declare_location = [](const clap12::Indexer* self, const clap12::Location* location) {
+    static_cast<Discovery*>(self->indexer_data)->pluginLocation |= location->kind == clap12::kLocationPlugin;
+    return true;
+  };
+  indexer.declare_soundpack = [](const clap12::Indexer*, const void*) { return true; };
+  indexer.get_extension = [](const clap12::Indexer*, const char*) -> const void* { return nullptr; };
+
+  clap12::MetadataReceiver receiver{};
+  receiver.receiver_data = &found;
+  receiver.on_error = [](const clap12::MetadataReceiver*, int32_t, const char*) {};
+  receiver.begin_preset = [](const clap12::MetadataReceiver* self, const char* name, const char* key) {
+    static_cast<Discovery*>(self->receiver_data)->presets.emplace_back(name ? name : "", key ? key : "");
+    return true;
+  };
+  receiver.add_plugin_id = [](const clap12::MetadataReceiver*, const clap12::UniversalPluginId*) {};
+  receiver.set_soundpack_id = [](const clap12::MetadataReceiver*, const char*) {};
+  receiver.set_flags = [](const clap12::MetadataReceiver*, uint32_t) {};
+  receiver.add_creator = [](const clap12::MetadataReceiver*, const char*) {};
+  receiver.set_description = [](const clap12::MetadataReceiver*, const char*) {};
+  receiver.set_timestamps = [](const clap12::MetadataReceiver*, uint64_t, uint64_t) {};
+  receiver.add_feature = [](const clap12::MetadataReceiver*, const char*) {};
+  receiver.add_extra_info = [](const clap12::MetadataReceiver*, const char*, const char*) {};
+
+  for (uint32_t i = 0; i < factory->count(factory); ++i)
+  {
+    const clap12::ProviderDescriptor* descriptor = factory->get_descriptor(factory, i);
+    const clap12::Provider* provider = descriptor ? factory->create(factory, &indexer, descriptor->id) : nullptr;
+    if (!provider)
+      continue;
+    found.pluginLocation = false;
+    if (provider->init(provider) && found.pluginLocation)
+      provider->get_metadata(provider, clap12::kLocationPlugin, nullptr, &receiver);
+    provider->destroy(provider);
+  }
+  return found.presets;
 }
 
 std::optional<double> ClapPlugin::TextToValue(clap_id id, const std::string& text) const

@@ -54,6 +54,14 @@ public:
   // Parameter changes through the params flush, as a host sends them while not processing.
   void Flush(const ParamValues& values);
 
+  // A preset through CLAP 1.2's preset-load extension, from the plug-in's own presets
+  // (location kind "plugin") by its load key; false when the plug-in has no such extension or
+  // refuses the key.
+  bool LoadPreset(const std::string& loadKey);
+  // The presets the file's CLAP 1.2 preset discovery factory lists inside the plug-in, as
+  // (name, load key), in the order given; empty without such a factory.
+  std::vector<std::pair<std::string, std::string>> DiscoverPresets() const;
+
   // The state as the plug-in saves it; its load reading at most `readSize` bytes a call.
   std::vector<uint8_t> SaveState() const;
   bool LoadState(const std::vector<uint8_t>& bytes, size_t readSize = 4096);

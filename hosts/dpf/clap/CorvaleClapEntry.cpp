@@ -1,0 +1,209 @@
+// Corvale's CLAP entry: DPF's CLAP wrapper, compiled here under another name, behind a thin
+// layer of our own that supplies what Debian's DPF leaves out of CLAP:
+// - the version in the plug-in's descriptor (DPF leaves it empty);
+// - the text of a continuous parameter as the editor shows it, "-3.5 dB" (DPF prints "%f"
+//   without the unit); stepped parameters and switches keep DPF's texts, which are the
+//   parameter table's words;
+// - the factory presets through CLAP 1.2's preset discovery factory and preset-load
+//   extension (location kind "plugin", the preset's name as the load key), loaded by DPF's
+//   own program change.
+// Everything else is DPF's, unchanged.
+
+#define clap_entry corvale_dpf_clap_entry
+#include "DistrhoPluginMain.cpp"
+#undef clap_entry
+
+#include "ClapPresetDiscovery.h"
+#include "plugin/Identity.h"
+#include "plugin/Parameters.h"
+#include "plugin/Presets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace corvale_clap {
+
+using namespace DISTRHO_NAMESPACE;
+
+const clap_plugin_descriptor_t* Descriptor()
+{
+  static const clap_plugin_descriptor_t descriptor = [] {
+    clap_plugin_descriptor_t ours = *clap_get_plugin_descriptor(&DISTRHO_NAMESPACE::clap_plugin_factory, 0);
+    ours.version = corvale::kVersionText;
+    return ours;
+  }();
+  return &descriptor;
+}
+
+// A continuous parameter's text is the editor's number (the parameter object's own display,
+// to the step's decimals) and its unit.
+bool ValueToText(const clap_plugin_t* plugin, clap_id id, double value, char* display, uint32_t size)
+{
+  for (const corvale::ParamRow& row : corvale::kParams)
+  {
+    // DPF's CLAP parameter ids are the parameter indices.
+    if (static_cast<clap_id>(row.index) != id || row.kind != iplug::IParam::kTypeDouble || size == 0)
+      continue;
+    iplug::IParam param;
+    corvale::DeclareParam(param, row);
+    const std::string label = param.GetLabel();
+    std::snprintf(display, size, "%s%s%s", param.GetDisplay(value).c_str(), label.empty() ? "" : " ", label.c_str());
+    return true;
+  }
+  return static_cast<const clap_plugin_params_t*>(clap_plugin_get_extension(plugin, CLAP_EXT_PARAMS))
+    ->value_to_text(plugin, id, value, display, size);
+}
+
+const clap_plugin_params_t* Params()
+{
+  static const clap_plugin_params_t params = [] {
+    clap_plugin_params_t ours = *static_cast<const clap_plugin_params_t*>(clap_plugin_get_extension(nullptr, CLAP_EXT_PARAMS));
+    ours.value_to_text = ValueToText;
+    return ours;
+  }();
+  return &params;
+}
+
+// A state stream that holds only DPF's program key: DPF loads that program, tells the host
+// to read every value again and reports a changed latency, as for any restored state.
+struct ProgramStream
+{
+  clap_istream_t stream;
+  std::string bytes;
+  size_t position = 0;
+
+  explicit ProgramStream(int program)
+    : stream{this, Read}
+  {
+    const std::string index = std::to_string(program);
+    bytes.append("__dpf_program__").push_back('\0');
+    bytes.append(index).push_back('\0');
+    bytes.push_back('\xfe');
+  }
+
+  static int64_t CLAP_ABI Read(const clap_istream_t* stream, void* buffer, uint64_t size)
+  {
+    ProgramStream& self = *static_cast<ProgramStream*>(stream->ctx);
+    const size_t count = std::min<size_t>(size, self.bytes.size() - self.position);
+    std::memcpy(buffer, self.bytes.data() + self.position, count);
+    self.position += count;
+    return static_cast<int64_t>(count);
+  }
+};
+
+bool CLAP_ABI LoadPreset(const clap_plugin_t* plugin, uint32_t kind, const char*, const char* key)
+{
+  if (kind != clap12::kLocationPlugin || key == nullptr)
+    return false;
+  for (int i = 0; i < corvale::kNumPresets; ++i)
+    if (std::strcmp(corvale::kPresets[i].name, key) == 0)
+    {
+      ProgramStream program(i);
+      return static_cast<PluginCLAP*>(plugin->plugin_data)->stateLoad(&program.stream);
+    }
+  return false;
+}
+
+const clap12::PresetLoad kPresetLoad = {LoadPreset};
+
+const void* CLAP_ABI GetExtension(const clap_plugin_t* plugin, const char* id)
+{
+  if (std::strcmp(id, CLAP_EXT_PARAMS) == 0)
+    return Params();
+  if (std::strcmp(id, clap12::kExtPresetLoad) == 0 || std::strcmp(id, clap12::kExtPresetLoadDraft) == 0)
+    return &kPresetLoad;
+  return clap_plugin_get_extension(plugin, id);
+}
+
+const clap_plugin_descriptor_t* CLAP_ABI GetDescriptor(const clap_plugin_factory_t* factory, uint32_t index)
+{
+  return clap_get_plugin_descriptor(factory, index) != nullptr ? Descriptor() : nullptr;
+}
+
+// DPF's instance with our descriptor and extensions; DPF made the structure and frees it.
+const clap_plugin_t* CLAP_ABI CreatePlugin(const clap_plugin_factory_t* factory, const clap_host_t* host, const char* id)
+{
+  clap_plugin_t* plugin = const_cast<clap_plugin_t*>(clap_create_plugin(factory, host, id));
+  if (plugin != nullptr)
+  {
+    plugin->desc = Descriptor();
+    plugin->get_extension = GetExtension;
+  }
+  return plugin;
+}
+
+const clap_plugin_factory_t kFactory = {clap_get_plugin_count, GetDescriptor, CreatePlugin};
+
+// The factory presets for hosts' preset browsers: one location inside the plug-in, each
+// preset by its name, which is also the key LoadPreset takes.
+const clap12::ProviderDescriptor kProviderDescriptor = {CLAP_VERSION, DISTRHO_PLUGIN_CLAP_ID ".factory-presets",
+                                                       DISTRHO_PLUGIN_NAME " factory presets", CORVALE_BRAND};
+
+bool CLAP_ABI ProviderInit(const clap12::Provider* provider)
+{
+  const auto* indexer = static_cast<const clap12::Indexer*>(provider->provider_data);
+  const clap12::Location location = {clap12::kIsFactoryContent, "Factory presets", clap12::kLocationPlugin, nullptr};
+  return indexer->declare_location(indexer, &location);
+}
+
+void CLAP_ABI ProviderDestroy(const clap12::Provider* provider)
+{
+  delete provider;
+}
+
+bool CLAP_ABI ProviderMetadata(const clap12::Provider*, uint32_t kind, const char*, const clap12::MetadataReceiver* receiver)
+{
+  if (kind != clap12::kLocationPlugin)
+    return false;
+  const clap12::UniversalPluginId plugin = {"clap", DISTRHO_PLUGIN_CLAP_ID};
+  for (const corvale::Preset& preset : corvale::kPresets)
+  {
+    if (!receiver->begin_preset(receiver, preset.name, preset.name))
+      break;
+    receiver->add_plugin_id(receiver, &plugin);
+    receiver->set_flags(receiver, clap12::kIsFactoryContent);
+  }
+  return true;
+}
+
+const void* CLAP_ABI ProviderExtension(const clap12::Provider*, const char*)
+{
+  return nullptr;
+}
+
+uint32_t CLAP_ABI ProviderCount(const clap12::DiscoveryFactory*)
+{
+  return 1;
+}
+
+const clap12::ProviderDescriptor* CLAP_ABI ProviderDescriptorAt(const clap12::DiscoveryFactory*, uint32_t index)
+{
+  return index == 0 ? &kProviderDescriptor : nullptr;
+}
+
+const clap12::Provider* CLAP_ABI CreateProvider(const clap12::DiscoveryFactory*, const clap12::Indexer* indexer,
+                                                const char* id)
+{
+  if (indexer == nullptr || id == nullptr || std::strcmp(id, kProviderDescriptor.id) != 0)
+    return nullptr;
+  return new clap12::Provider{&kProviderDescriptor, const_cast<clap12::Indexer*>(indexer), ProviderInit,
+                              ProviderDestroy, ProviderMetadata, ProviderExtension};
+}
+
+const clap12::DiscoveryFactory kDiscoveryFactory = {ProviderCount, ProviderDescriptorAt, CreateProvider};
+
+const void* CLAP_ABI GetFactory(const char* id)
+{
+  if (std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0)
+    return &kFactory;
+  if (std::strcmp(id, clap12::kPresetDiscoveryFactoryId) == 0 || std::strcmp(id, clap12::kPresetDiscoveryFactoryIdDraft) == 0)
+    return &kDiscoveryFactory;
+  return corvale_dpf_clap_entry.get_factory(id);
+}
+
+} // namespace corvale_clap
+
+extern "C" DISTRHO_PLUGIN_EXPORT const clap_plugin_entry_t clap_entry;
+extern "C" DISTRHO_PLUGIN_EXPORT const clap_plugin_entry_t clap_entry = {CLAP_VERSION, DISTRHO_NAMESPACE::clap_plugin_entry_init,
+                                                              DISTRHO_NAMESPACE::clap_plugin_entry_deinit, corvale_clap::GetFactory};
