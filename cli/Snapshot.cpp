@@ -3,6 +3,7 @@
 #include "CliError.h"
 #include "FilePaths.h"
 #include "StagedFile.h"
+#include "editor/CorvaleEditor.h"
 #include "plugin/Config.h"
 #include "plugin/Corvale.h"
 #include "platform/graphics/IGraphics.h"
@@ -69,11 +70,12 @@ struct EditorSession
 {
   EditorSession(Corvale& plug, double screenFactor) : plug(plug)
   {
+    corvale::AttachEditor(plug);
     // The window opens at the whole part of the factor; the first tick adopts it exactly, as
     // on a real screen.
     ui = plug.OpenEditor(iplug::EditorHostWindow{96.0 * screenFactor});
     if (!ui)
-      throw std::logic_error("this program was built without the editor");
+      throw std::logic_error("the editor could not be made");
     ui->Tick();
   }
   ~EditorSession() { plug.CloseEditor(); }

@@ -30,13 +30,6 @@ void ShowValueBubble(IControl* control)
   control->GetUI()->ShowBubbleControl(control, (r.L + r.R) / 2.0f, r.T, text, EDirection::Vertical, IRECT());
 }
 
-} // namespace
-
-IGraphics* MakeEditorGraphics(iplug::IPlugAPIBase& delegate)
-{
-  return MakeGraphics(delegate, kEditorWidth, kEditorHeight, kEditorFPS, 1.0f);
-}
-
 void LayoutEditor(IGraphics* g)
 {
   // Dragging the corner scales the whole panel; the layout never changes.
@@ -63,6 +56,14 @@ void LayoutEditor(IGraphics* g)
     if (row.showsValueBubble)
       control->SetActionFunction(ShowValueBubble);
   }
+}
+
+} // namespace
+
+void AttachEditor(iplug::IPlugAPIBase& plug)
+{
+  plug.mMakeGraphicsFunc = [&plug]() { return MakeGraphics(plug, kEditorWidth, kEditorHeight, kEditorFPS, 1.0f); };
+  plug.mLayoutFunc = LayoutEditor;
 }
 
 } // namespace corvale

@@ -1,25 +1,18 @@
-// The plug-in's two editor hooks: make-graphics creates the graphics context, layout fills it.
+// The plug-in's editor: the make-graphics hook (a 575 x 333 context at 60 frames per second and
+// draw scale 1.0) and the layout hook (the corner resizer, the background, the value bubble,
+// the font and the nine controls, in that order).
 //
-// They live in the editor library, which only programs that show or draw the editor link (as
-// an object library, so its definitions are always present there). The declarations are weak
-// so that the plug-in class can install the hooks when they exist and a processing-only
-// program, which links no drawing code, simply makes instances without an editor.
+// A program that shows or draws the editor attaches it to each instance it opens one on, and
+// so links this library. An instance nobody attached an editor to has none: opening it answers
+// null, which every caller reports.
 #pragma once
 
 namespace iplug {
 class IPlugAPIBase;
-namespace igraphics {
-class IGraphics;
-}
 } // namespace iplug
 
 namespace corvale {
 
-// A new 575 x 333 context at 60 frames per second and draw scale 1.0, drawing for `delegate`.
-[[gnu::weak]] iplug::igraphics::IGraphics* MakeEditorGraphics(iplug::IPlugAPIBase& delegate);
-
-// Attaches the corner resizer, the background, the value bubble, the font and the nine
-// controls, in that order.
-[[gnu::weak]] void LayoutEditor(iplug::igraphics::IGraphics* graphics);
+void AttachEditor(iplug::IPlugAPIBase& plug);
 
 } // namespace corvale

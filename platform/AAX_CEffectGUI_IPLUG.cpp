@@ -88,6 +88,8 @@ AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* effect)
   if (!parameters)
     return AAX_ERROR_NULL_OBJECT;
   mPlug = &parameters->Plug();
+  if (!mPlug->GetUI())
+    mAttachEditor(*mPlug);
   return AAX_SUCCESS;
 }
 

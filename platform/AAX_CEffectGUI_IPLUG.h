@@ -48,12 +48,14 @@ private:
 class AAX_CEffectGUI_IPLUG final : public AAX_IEffectGUI, private AAX_CACFObjectCount
 {
 public:
-  AAX_CEffectGUI_IPLUG() = default;
+  using AttachEditorFunc = void (*)(IPlugAPIBase& plug);
+  // `attachEditor` gives the instance a view is tied to the editor the view opens.
+  explicit AAX_CEffectGUI_IPLUG(AttachEditorFunc attachEditor) : mAttachEditor(attachEditor) {}
   ~AAX_CEffectGUI_IPLUG() override;
   AAX_CEffectGUI_IPLUG(const AAX_CEffectGUI_IPLUG&) = delete;
   AAX_CEffectGUI_IPLUG& operator=(const AAX_CEffectGUI_IPLUG&) = delete;
 
-  // AAX_ERROR_NULL_OBJECT for anything but an instance of this module.
+  // AAX_ERROR_NULL_OBJECT for anything but an instance of this module. Attaches the editor.
   AAX_Result Initialize(AAX_IEffectParameters* effect) override;
   // The editor's size in screen pixels: the open window's, else the remembered size at its
   // scale, else the configured size.
@@ -65,6 +67,7 @@ private:
   AAX_Result CreateViewContents(AAX_IViewContainer& container);
   void DeleteViewContents();
 
+  AttachEditorFunc mAttachEditor;
   IPlugAAX* mPlug = nullptr;
   AAX_IViewContainer* mContainer = nullptr;
   std::unique_ptr<IPlugAAXView_Interface> mHostView;

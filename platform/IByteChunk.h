@@ -47,7 +47,6 @@ public:
   int Size() const { return static_cast<int>(mBytes.size()); }
   const uint8_t* GetData() const { return mBytes.data(); }
   const std::vector<uint8_t>& Bytes() const { return mBytes; }
-  void Clear() { mBytes.clear(); }
 
 private:
   std::vector<uint8_t> mBytes;

@@ -43,7 +43,6 @@ public:
   const AAX_CParameterManager& HostParameters() const { return mParameterManager; }
   AAX_CParameterManager& HostParameters() { return mParameterManager; }
   // The identifier under which parameter `paramIdx` is exported: "1" for index 0.
-  const std::string& ParamID(int paramIdx) const { return mParamIDs[static_cast<size_t>(paramIdx)]; }
   std::string GetParamHostID(int paramIdx) const override
   {
     return paramIdx >= 0 && paramIdx < NParams() ? ParamID(paramIdx) : std::string();
@@ -75,6 +74,7 @@ public:
   void SetLatency(int latency) override;
 
 private:
+  const std::string& ParamID(int paramIdx) const { return mParamIDs[static_cast<size_t>(paramIdx)]; }
   bool MasterBypassed() const;
   void PassThrough(const float* const* inputs, float* const* outputs, int nFrames, bool write);
 

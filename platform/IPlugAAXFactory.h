@@ -10,10 +10,13 @@ namespace iplug {
 
 // Defined by the plug-in: a new instance of its class, or null.
 IPlugAAX* MakePlug(const InstanceInfo& info);
+// Defined by the plug-in: gives an instance the editor its views open. The view factory calls
+// it when a view is tied to an instance.
+void AttachPlugEditor(IPlugAPIBase& plug);
 
 // Factory 0: constructs the plug-in under a process-wide lock; null when it yields nothing.
 AAX_IEffectParameters* CreateEffectParameters();
-// Factory 1: a view not yet tied to an instance.
+// Factory 1: a view not yet tied to an instance; tying it attaches the plug-in's editor.
 AAX_IEffectGUI* CreateEffectGUI();
 
 } // namespace iplug

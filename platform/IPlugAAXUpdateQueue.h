@@ -1,14 +1,15 @@
 // Host parameter updates stamped with the state number the host's change count reached with
 // them, waiting for the processing call whose context carries that number. One thread (the
-// host's update thread) adds, one (the processing thread) takes: fixed storage, no locks.
+// host's update thread) adds, one (the processing thread) takes, through the framework's
+// single-producer queue.
 //
 // A processing call takes the oldest records whose number is not later than its own, at most
 // `max` of them, uses them in place and then releases them; released slots are free for new
 // records. State numbers wrap around, so "later" is decided on the wrapped 32-bit difference.
 #pragma once
 
-#include <array>
-#include <atomic>
+#include "IPlugQueue.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -30,30 +31,19 @@ constexpr bool AAXStateNumIsLater(int32_t a, int32_t b)
 template <size_t Capacity>
 class IPlugAAXUpdateQueue
 {
-  static_assert((Capacity & (Capacity - 1)) == 0, "capacity must be a power of two");
-
 public:
   // False, and the record dropped, when every slot is taken.
-  bool Push(const AAXQueuedUpdate& update)
-  {
-    const size_t write = mWrite.load(std::memory_order_relaxed);
-    if (write - mRead.load(std::memory_order_acquire) == Capacity)
-      return false;
-    mRecords[write & (Capacity - 1)] = update;
-    mWrite.store(write + 1, std::memory_order_release);
-    return true;
-  }
+  bool Push(const AAXQueuedUpdate& update) { return mRecords.Push(update); }
 
   // Points `taken` at up to `max` of the oldest records not later than `stateNum`; they stay
   // valid until Release.
   int Take(int32_t stateNum, const AAXQueuedUpdate** taken, int max) const
   {
-    const size_t read = mRead.load(std::memory_order_relaxed);
-    const size_t available = mWrite.load(std::memory_order_acquire) - read;
+    const size_t available = mRecords.ElementsAvailable();
     int n = 0;
     while (n < max && static_cast<size_t>(n) < available)
     {
-      const AAXQueuedUpdate& record = mRecords[(read + static_cast<size_t>(n)) & (Capacity - 1)];
+      const AAXQueuedUpdate& record = mRecords.Peek(static_cast<size_t>(n));
       if (AAXStateNumIsLater(record.stateNum, stateNum))
         break;
       taken[n++] = &record;
@@ -62,14 +52,12 @@ public:
   }
 
   // Frees the `n` records the last Take handed out.
-  void Release(int n) { mRead.store(mRead.load(std::memory_order_relaxed) + static_cast<size_t>(n), std::memory_order_release); }
+  void Release(int n) { mRecords.Discard(static_cast<size_t>(n)); }
 
-  size_t Pending() const { return mWrite.load(std::memory_order_acquire) - mRead.load(std::memory_order_acquire); }
+  size_t Pending() const { return mRecords.ElementsAvailable(); }
 
 private:
-  std::array<AAXQueuedUpdate, Capacity> mRecords{};
-  std::atomic<size_t> mWrite{0};
-  std::atomic<size_t> mRead{0};
+  IPlugQueue<AAXQueuedUpdate, Capacity> mRecords;
 };
 
 } // namespace iplug

@@ -28,6 +28,10 @@ public:
   int GetLatency() const { return mLatency; }
   // Tells the host about a new signal latency; a host binding overrides it to pass it on.
   virtual void SetLatency(int latency) { mLatency = latency; }
+  // The latency the plug-in's current settings cause, which a binding reports before the first
+  // block (ProcessBlock reports it afterwards). A plug-in whose latency depends on its settings
+  // overrides it.
+  virtual int CurrentLatency() const { return mLatency; }
 
   // The (inputs, outputs) pairs of the configuration's channel I/O text, e.g. {1,1},{2,2}.
   const std::vector<std::pair<int, int>>& GetChannelLayouts() const { return mLayouts; }

@@ -1,5 +1,6 @@
 // A fixed-size, lock-free queue between one producer thread and one consumer thread. A push
-// into a full queue is dropped and reported, never blocked on.
+// into a full queue is dropped and reported, never blocked on. The consumer either pops items
+// one at a time, or looks at the oldest ones in place and discards them once it is done.
 #pragma once
 
 #include <array>
@@ -34,10 +35,14 @@ public:
     return true;
   }
 
+  // Consumer side: how many items wait, and the i-th oldest of them, valid until discarded.
   size_t ElementsAvailable() const
   {
-    return mWrite.load(std::memory_order_acquire) - mRead.load(std::memory_order_acquire);
+    return mWrite.load(std::memory_order_acquire) - mRead.load(std::memory_order_relaxed);
   }
+  const T& Peek(size_t i) const { return mItems[(mRead.load(std::memory_order_relaxed) + i) & (Capacity - 1)]; }
+  // Frees the `n` oldest items' slots for the producer.
+  void Discard(size_t n) { mRead.store(mRead.load(std::memory_order_relaxed) + n, std::memory_order_release); }
 
 private:
   std::array<T, Capacity> mItems{};

@@ -44,6 +44,29 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
   return pos;
 }
 
+void IPluginBase::AddPreset(const char* name, const double* values)
+{
+  mPresets.push_back({name, std::vector<double>(values, values + NParams())});
+}
+
+const char* IPluginBase::GetPresetName(int presetIdx) const
+{
+  return presetIdx >= 0 && presetIdx < NPresets() ? mPresets[static_cast<size_t>(presetIdx)].name.c_str() : "";
+}
+
+bool IPluginBase::RestorePreset(int presetIdx)
+{
+  if (presetIdx < 0 || presetIdx >= NPresets())
+    return false;
+  const Preset& preset = mPresets[static_cast<size_t>(presetIdx)];
+  for (int i = 0; i < NParams(); ++i)
+  {
+    mParams[static_cast<size_t>(i)]->Set(preset.values[static_cast<size_t>(i)]);
+    OnParamChange(i, kPresetRecall);
+  }
+  return true;
+}
+
 std::string IPluginBase::GetPluginVersionStr() const
 {
   const int32_t v = mConfig.vendorVersion;

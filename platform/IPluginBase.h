@@ -45,6 +45,16 @@ public:
   virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
   virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
 
+  // Factory presets: a name and a value for every parameter, in index order, kept from
+  // construction on (a plug-in adds them in its constructor).
+  void AddPreset(const char* name, const double* values);
+  int NPresets() const { return static_cast<int>(mPresets.size()); }
+  // Empty for an index that names no preset.
+  const char* GetPresetName(int presetIdx) const;
+  // Sets every parameter to the preset's value and announces each with OnParamChange, as a
+  // restore does; false (and nothing changed) for an index that names no preset.
+  bool RestorePreset(int presetIdx);
+
   const Config& GetConfig() const { return mConfig; }
   const char* GetPluginName() const { return mConfig.pluginName; }
   const char* GetProductName() const { return mConfig.productName; }
@@ -56,8 +66,15 @@ public:
   std::string GetPluginVersionStr() const;
 
 private:
+  struct Preset
+  {
+    std::string name;
+    std::vector<double> values;
+  };
+
   Config mConfig;
   std::vector<std::unique_ptr<IParam>> mParams;
+  std::vector<Preset> mPresets;
 };
 
 } // namespace iplug

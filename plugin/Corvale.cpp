@@ -1,6 +1,6 @@
 #include "Corvale.h"
 
-#include "editor/CorvaleEditor.h"
+#include "Presets.h"
 
 #include <cmath>
 
@@ -16,16 +16,11 @@ constexpr int32_t kLowpassDelay = 17;    // the low-pass path's decimator and it
 } // namespace
 
 Corvale::Corvale(const iplug::InstanceInfo& info)
-  : iplug::IPlugAAX(info, corvale::kConfig)
+  : iplug::IPlugAPI(info, corvale::kConfig)
 {
-  for (const corvale::EParams index : corvale::kDeclarationOrder)
-    corvale::DeclareParam(*GetParam(index), corvale::kParams[index]);
-
-  if (corvale::MakeEditorGraphics && corvale::LayoutEditor)
-  {
-    mMakeGraphicsFunc = [this]() { return corvale::MakeEditorGraphics(*this); };
-    mLayoutFunc = [](iplug::igraphics::IGraphics* graphics) { corvale::LayoutEditor(graphics); };
-  }
+  corvale::DeclareParams(*this);
+  for (const corvale::Preset& preset : corvale::kPresets)
+    AddPreset(preset.name, preset.values);
 }
 
 void Corvale::OnParamChange(int paramIdx)

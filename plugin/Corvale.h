@@ -7,11 +7,11 @@
 #include "Parameters.h"
 #include "RelaxedAtomic.h"
 #include "dsp/PreampChain.h"
-#include "platform/IPlugAAX.h"
+#include "platform/IPlugAPI.h"
 
 #include <cstdint>
 
-class Corvale final : public iplug::IPlugAAX
+class Corvale final : public iplug::IPlugAPI
 {
 public:
   explicit Corvale(const iplug::InstanceInfo& info);

@@ -53,4 +53,10 @@ void DeclareParam(IParam& param, const ParamRow& row)
     param.SetDisplayText(text.value, text.text);
 }
 
+void DeclareParams(iplug::IPluginBase& plugin)
+{
+  for (const EParams index : kDeclarationOrder)
+    DeclareParam(*plugin.GetParam(index), kParams[index]);
+}
+
 } // namespace corvale

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/IParam.h"
+#include "platform/IPluginBase.h"
 
 #include <initializer_list>
 
@@ -66,5 +67,9 @@ void DeclareParam(iplug::IParam& param, const ParamRow& row);
 
 // The order in which the plug-in's constructor declares the parameters.
 extern const EParams kDeclarationOrder[kNumParams];
+
+// Declares all of them, in that order, on a plug-in (the processing instance, or an editor's
+// delegate).
+void DeclareParams(iplug::IPluginBase& plugin);
 
 } // namespace corvale

@@ -29,7 +29,7 @@ struct Settings
 void Apply(Corvale& plug, const Settings& s)
 {
   for (const auto& v : s.values)
-    plug.UpdateParameterNormalizedValue(plug.ParamID(v.first), plug.GetParam(v.first)->ToNormalized(v.second));
+    plug.UpdateParameterNormalizedValue(plug.GetParamHostID(v.first), plug.GetParam(v.first)->ToNormalized(v.second));
 }
 
 // Renders blocks [first, last) of a two-channel stream through the binding.

@@ -98,7 +98,7 @@ TEST_F(ChunkFixture, SaveRestoreRoundTripIsByteExactAndComparesEqual)
   source.EffectInit();
   const double settings[corvale::kNumParams] = {11, -7.25, 3, 2, 1, 0, 1, 1, 1};
   for (int i = 0; i < corvale::kNumParams; ++i)
-    source.UpdateParameterNormalizedValue(source.ParamID(i), source.GetParam(i)->ToNormalized(settings[i]));
+    source.UpdateParameterNormalizedValue(source.GetParamHostID(i), source.GetParam(i)->ToNormalized(settings[i]));
   const std::vector<unsigned char> saved = SaveChunk(source);
 
   ASSERT_EQ(plug.SetChunk(kChunkID, Record(saved)), AAX_SUCCESS);
@@ -309,7 +309,7 @@ TEST_F(ChunkFixture, RestoreUpdatesHostCopiesEditorAndChangeCounter)
   ASSERT_EQ(host.requests.size(), 9u) << "every parameter's value goes back to the host";
   for (int i = 0; i < corvale::kNumParams; ++i)
   {
-    EXPECT_EQ(host.requests[static_cast<size_t>(i)].first, hosted.ParamID(i));
+    EXPECT_EQ(host.requests[static_cast<size_t>(i)].first, hosted.GetParamHostID(i));
     EXPECT_EQ(host.requests[static_cast<size_t>(i)].second, hosted.GetParam(i)->GetNormalized());
   }
   ASSERT_EQ(view.shown.size(), 9u) << "and to the open editor's controls";

@@ -1,10 +1,10 @@
 // The LV2 plug-ins as a host sees them: the description in the bundles, the state a session
 // keeps, the latency and the host bypass, the presets, and audio equal to the binding's.
 #include "HostWords.h"
-#include "Lv2Instance.h"
+#include "Lv2Plugin.h"
 
 #include "DpfParameters.h"
-#include "StateHex.h"
+#include "platform/StateHex.h"
 #include "plugin/Corvale.h"
 #include "plugin/Presets.h"
 #include "tests/binding/TestHost.h"
@@ -37,11 +37,46 @@ const PluginCase kPluginCases[] = {
   {"urn:veltmark:corvale-mono", 1, "Corvale Mono"},
 };
 
-const Lv2World& World()
+const lv2host::Lv2World& World()
 {
-  static const Lv2World world(CORVALE_DPF_BIN_DIR);
+  static const lv2host::Lv2World world(
+    {std::string(CORVALE_DPF_BIN_DIR) + "/Corvale.lv2", std::string(CORVALE_DPF_BIN_DIR) + "/CorvaleMono.lv2"});
   return world;
 }
+
+// Our LV2 test host on this build's bundles, at 48 kHz, run in blocks of per-channel vectors.
+class Lv2Instance
+{
+public:
+  static constexpr int kMaxBlock = 4096;
+
+  explicit Lv2Instance(const std::string& uri) : mPlugin(World(), uri, 48000.0, kMaxBlock) {}
+
+  void SetControl(const std::string& symbol, float value) { mPlugin.SetControl(symbol, value); }
+  int Latency() const { return mPlugin.Latency(); }
+  void Activate() { mPlugin.Activate(); }
+  std::map<std::string, std::string> SaveState() { return mPlugin.SaveState(); }
+  void RestoreState(const std::map<std::string, std::string>& values) { mPlugin.RestoreState(values); }
+  void LoadPreset(const std::string& uri) { mPlugin.LoadPreset(uri); }
+
+  std::vector<std::vector<float>> Run(const std::vector<std::vector<float>>& inputs)
+  {
+    const int frames = static_cast<int>(inputs.at(0).size());
+    std::vector<std::vector<float>> outputs(static_cast<size_t>(mPlugin.AudioOutputs()),
+                                            std::vector<float>(static_cast<size_t>(frames)));
+    std::vector<const float*> in;
+    std::vector<float*> out;
+    for (const std::vector<float>& channel : inputs)
+      in.push_back(channel.data());
+    for (std::vector<float>& channel : outputs)
+      out.push_back(channel.data());
+    mPlugin.Run(in.data(), out.data(), frames);
+    return outputs;
+  }
+
+private:
+  lv2host::Lv2Plugin mPlugin;
+};
 
 // The nine values of a saved state, in index order.
 std::vector<double> ChunkValues(const std::string& hex)
@@ -95,8 +130,8 @@ std::string NodeString(const LilvNode* node)
 TEST_P(Lv2Plugin, DescribesTheNineParametersLatencyBypassAndPresets)
 {
   const PluginCase& pc = GetParam();
-  LilvWorld* w = World().World();
-  const LilvPlugin* plugin = World().Plugin(pc.uri);
+  LilvWorld* w = World().Get();
+  const LilvPlugin* plugin = World().Find(pc.uri);
   ASSERT_NE(plugin, nullptr);
   LilvNode* name = lilv_plugin_get_name(plugin);
   EXPECT_EQ(NodeString(name), pc.name);
@@ -186,8 +221,7 @@ TEST_P(Lv2Plugin, DescribesTheNineParametersLatencyBypassAndPresets)
 TEST_P(Lv2Plugin, StateSavedLoadedAndSavedAgainIsByteIdentical)
 {
   const PluginCase& pc = GetParam();
-  Lv2Instance first(World(), pc.uri);
-  ASSERT_TRUE(first.Valid());
+  Lv2Instance first(pc.uri);
   const std::map<std::string, float> settings = {{"gain", 9},   {"output", -7.5f}, {"highpass_filter", 2},
                                                  {"lowpass_filter", 3}, {"filter_bypass", 1}, {"mic_pre", 1},
                                                  {"oversampling", 1}};
@@ -201,7 +235,7 @@ TEST_P(Lv2Plugin, StateSavedLoadedAndSavedAgainIsByteIdentical)
   EXPECT_EQ(saved.at(kChunkKey),
             ChunkHex(700, 405, 1.25f, {9, -7.5, 2, 3, 1, 1, 1, 0, 1}));
 
-  Lv2Instance second(World(), pc.uri);
+  Lv2Instance second(pc.uri);
   second.RestoreState(saved);
   second.Activate();
   second.Run(TestSignal(pc.channels, 64, 0));
@@ -213,7 +247,7 @@ TEST_P(Lv2Plugin, StateSavedLoadedAndSavedAgainIsByteIdentical)
 TEST_P(Lv2Plugin, HostEchoOfARestoredValueKeepsItsDouble)
 {
   const PluginCase& pc = GetParam();
-  Lv2Instance instance(World(), pc.uri);
+  Lv2Instance instance(pc.uri);
   const std::string chunk = ChunkHex(0, 0, 0.0f, {4, -12.3, 0, 0, 0, 1, 0, 0, 0});
   instance.RestoreState({{kChunkKey, chunk}});
   instance.SetControl("output", static_cast<float>(-12.3));
@@ -243,12 +277,12 @@ TEST_P(Lv2Plugin, ReportsLatencyFromTheFirstBlockAndBypassesDelayedByIt)
   for (const LatencyCase& lc : cases)
   {
     SCOPED_TRACE(lc.what);
-    Lv2Instance instance(World(), pc.uri);
+    Lv2Instance instance(pc.uri);
     for (const auto& [symbol, value] : lc.settings)
       instance.SetControl(symbol, value);
     instance.Activate();
     instance.Run(TestSignal(pc.channels, 128, 0));
-    EXPECT_EQ(instance.Control("lv2_latency"), static_cast<float>(lc.latency));
+    EXPECT_EQ(instance.Latency(), lc.latency);
 
     instance.SetControl("lv2_enabled", 0.0f);
     const auto in = TestSignal(pc.channels, 256, 128);
@@ -269,7 +303,7 @@ TEST_P(Lv2Plugin, RendersTheSameBitsAsTheBinding)
   constexpr int kBlock = 256;
   constexpr int kBlocks = 6;
 
-  Lv2Instance instance(World(), pc.uri);
+  Lv2Instance instance(pc.uri);
   for (int i = 0; i < corvale::kNumParams; ++i)
     instance.SetControl(corvale::kParams[i].symbol, static_cast<float>(values[static_cast<size_t>(i)]));
   instance.Activate();
@@ -298,7 +332,7 @@ TEST_P(Lv2Plugin, RendersTheSameBitsAsTheBinding)
       ASSERT_EQ(std::memcmp(out[c].data(), expected[c].data(), sizeof(float) * kBlock), 0)
         << "block " << b << " channel " << c;
   }
-  EXPECT_EQ(instance.Control("lv2_latency"), 81.0f);
+  EXPECT_EQ(instance.Latency(), 81);
 }
 
 TEST_P(Lv2Plugin, PresetsSetTheirValues)
@@ -308,10 +342,10 @@ TEST_P(Lv2Plugin, PresetsSetTheirValues)
   {
     const corvale::Preset& preset = corvale::kPresets[k];
     SCOPED_TRACE(preset.name);
-    Lv2Instance instance(World(), pc.uri);
+    Lv2Instance instance(pc.uri);
     char uri[128];
     std::snprintf(uri, sizeof uri, "%s#preset%03d", pc.uri, k + 1);
-    ASSERT_TRUE(instance.LoadPreset(uri));
+    ASSERT_NO_THROW(instance.LoadPreset(uri));
     instance.Activate();
     instance.Run(TestSignal(pc.channels, 32, 0));
     const std::vector<double> values = ChunkValues(instance.SaveState().at(kChunkKey));
@@ -353,7 +387,7 @@ TEST(Lv2StateRestore, AppliesTheRestoreRulesToShortLongAndOutOfRangeData)
   for (const RestoreCase& rc : cases)
   {
     SCOPED_TRACE(rc.what);
-    Lv2Instance instance(World(), "urn:veltmark:corvale");
+    Lv2Instance instance("urn:veltmark:corvale");
     instance.RestoreState({{kChunkKey, ChunkHex(0, 0, 0.0f, before)}});
     instance.RestoreState({{kChunkKey, rc.hex}});
     EXPECT_EQ(ChunkValues(instance.SaveState().at(kChunkKey)), rc.expected);
@@ -362,7 +396,7 @@ TEST(Lv2StateRestore, AppliesTheRestoreRulesToShortLongAndOutOfRangeData)
 
 TEST(Lv2StateRestore, EditorSizeFromTheEditorOrARestoreHeadsTheNextChunk)
 {
-  Lv2Instance instance(World(), "urn:veltmark:corvale");
+  Lv2Instance instance("urn:veltmark:corvale");
   const auto head = [&] { return instance.SaveState().at(kChunkKey).substr(0, 24); };
   EXPECT_EQ(head(), std::string(24, '0')) << "no size recorded";
   instance.RestoreState({{kEditorKey, "1150 666 2"}});
@@ -395,7 +429,7 @@ TEST(Lv2StateRestore, StatesSavedByEarlierBuildsSaveBackUnchanged)
   };
   for (const auto& [session, saved] : cases)
   {
-    Lv2Instance instance(World(), "urn:veltmark:corvale");
+    Lv2Instance instance("urn:veltmark:corvale");
     instance.RestoreState({{kChunkKey, session}});
     EXPECT_EQ(instance.SaveState().at(kChunkKey), saved) << session;
   }

@@ -1,5 +1,6 @@
 #include "EditorHarness.h"
 
+#include "editor/CorvaleEditor.h"
 #include "platform/graphics/IBitmapControl.h"
 
 namespace editortest {
@@ -9,6 +10,7 @@ CorvaleEditor::CorvaleEditor()
 {
   host.Attach(plug);
   plug.EffectInit();
+  corvale::AttachEditor(plug);
   Open();
 }
 
@@ -20,7 +22,7 @@ CorvaleEditor::~CorvaleEditor()
 void CorvaleEditor::Open(double dotsPerInch)
 {
   ui = plug.OpenEditor(iplug::EditorHostWindow{dotsPerInch});
-  ASSERT_NE(ui, nullptr) << "no editor: the hooks are missing";
+  ASSERT_NE(ui, nullptr) << "no editor attached";
   ui->SetWindow(&window);
 }
 
@@ -39,7 +41,7 @@ int CorvaleEditor::Frame(int idx) const
 void CorvaleEditor::HostSets(int paramIdx, double value)
 {
   const iplug::IParam& param = *plug.GetParam(paramIdx);
-  ASSERT_EQ(plug.UpdateParameterNormalizedValue(plug.ParamID(paramIdx), param.ToNormalized(value)), AAX_SUCCESS);
+  ASSERT_EQ(plug.UpdateParameterNormalizedValue(plug.GetParamHostID(paramIdx), param.ToNormalized(value)), AAX_SUCCESS);
   ui->Tick();
 }
 

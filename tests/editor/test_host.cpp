@@ -32,7 +32,7 @@ TEST_F(CorvaleEditor, HostChangesReachTheControlsAtTheNextTickAndGoNoFurther)
   {
     SCOPED_TRACE(c.param);
     const int before = Frame(c.ctl);
-    ASSERT_EQ(plug.UpdateParameterNormalizedValue(plug.ParamID(c.param), Normalized(plug, c.param, c.value)),
+    ASSERT_EQ(plug.UpdateParameterNormalizedValue(plug.GetParamHostID(c.param), Normalized(plug, c.param, c.value)),
               AAX_SUCCESS);
     EXPECT_EQ(Value(c.param), c.value);
     EXPECT_EQ(Frame(c.ctl), before) << "the editor is only touched by its own thread, at a tick";
@@ -47,8 +47,8 @@ TEST_F(CorvaleEditor, HostChangesPassOverTheControlTheMouseHolds)
 {
   const IRECT r = Ctl(kGainCtl)->GetRECT();
   Press(r.MW(), r.MH());
-  plug.UpdateParameterNormalizedValue(plug.ParamID(corvale::kGain), Normalized(plug, corvale::kGain, 10));
-  plug.UpdateParameterNormalizedValue(plug.ParamID(corvale::kHpf), Normalized(plug, corvale::kHpf, 3));
+  plug.UpdateParameterNormalizedValue(plug.GetParamHostID(corvale::kGain), Normalized(plug, corvale::kGain, 10));
+  plug.UpdateParameterNormalizedValue(plug.GetParamHostID(corvale::kHpf), Normalized(plug, corvale::kHpf, 3));
   ui->Tick();
   EXPECT_EQ(Frame(kGainCtl), 5) << "moved under the pointer";
   EXPECT_EQ(Frame(kHpfCtl), 4);

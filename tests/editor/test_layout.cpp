@@ -2,6 +2,8 @@
 // the art shows for parameter values, and the window's size on screens of several densities.
 #include "EditorHarness.h"
 
+#include "editor/CorvaleEditor.h"
+
 #include "platform/graphics/IBitmapControl.h"
 #include "platform/graphics/Snapshot.h"
 
@@ -18,6 +20,18 @@ enum class Kind
   Switch,
   Knob,
 };
+
+// An editor comes only from AttachEditor: an instance without one says so by opening none.
+TEST(CorvaleEditorAttach, AnInstanceWithoutAnAttachedEditorOpensNone)
+{
+  Corvale plug{iplug::InstanceInfo{}};
+  EXPECT_EQ(plug.OpenEditor(), nullptr);
+  EXPECT_FALSE(plug.EditorIsOpen());
+  corvale::AttachEditor(plug);
+  ASSERT_NE(plug.OpenEditor(), nullptr);
+  EXPECT_EQ(plug.GetUI()->NControls(), 10) << "the background and the nine controls";
+  plug.CloseEditor();
+}
 
 TEST_F(CorvaleEditor, OpensWithTheBackgroundAndNineControlsAtTheirPlaces)
 {

@@ -2,6 +2,7 @@
 // state chunk through the binding.
 #include "EditorHarness.h"
 
+#include "editor/CorvaleEditor.h"
 #include "platform/graphics/IBitmapControl.h"
 
 #include <cstring>
@@ -119,6 +120,7 @@ TEST_F(CorvaleEditor, StateChunkCarriesTheEditorScale)
   TestHost otherHost;
   otherHost.Attach(restored);
   restored.EffectInit();
+  corvale::AttachEditor(restored);
   ASSERT_EQ(restored.SetChunk(restored.GetUniqueID(), saved), AAX_SUCCESS);
   IGraphics* other = restored.OpenEditor();
   ASSERT_NE(other, nullptr);

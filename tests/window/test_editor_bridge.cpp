@@ -2,7 +2,7 @@
 // of gestures, prompts and size changes, what it may send without an echo, the window's
 // pointer and paints. The X server tests drive the same code through a real window.
 #include "EditorBridge.h"
-#include "StateHex.h"
+#include "platform/StateHex.h"
 
 #include "platform/graphics/Snapshot.h"
 #include "plugin/Parameters.h"
@@ -80,7 +80,7 @@ public: // the cases' actions drive it from outside
         edits.push_back(line);
     return edits;
   }
-  double Value(int param) const { return bridge.Plugin().GetParam(param)->Value(); }
+  double Value(int param) const { return bridge.Delegate().GetParam(param)->Value(); }
 };
 
 using Lines = std::vector<std::string>;

@@ -1,6 +1,8 @@
 #include "EditorBridge.h"
 
+#include "editor/CorvaleEditor.h"
 #include "platform/graphics/IBKnobControl.h"
+#include "plugin/Config.h"
 #include "plugin/Parameters.h"
 
 #include <cmath>
@@ -11,24 +13,43 @@ namespace corvale {
 
 using namespace iplug::igraphics;
 
-// The plug-in class only looks for its editor hooks (weak references), which does not take
-// them out of the static library the plug-in modules link; these strong references do.
-iplug::igraphics::IGraphics* MakeEditorGraphics(iplug::IPlugAPIBase& delegate);
-void LayoutEditor(iplug::igraphics::IGraphics* graphics);
+// ---- The delegate
 
-namespace {
+EditorDelegate::EditorDelegate(EditorHost& host)
+  : IPlugAPIBase(kConfig)
+  , mHost(host)
+{
+  DeclareParams(*this);
+  AttachEditor(*this);
+}
 
-[[gnu::used]] const void* const kEditorHooks[] = {reinterpret_cast<const void*>(&MakeEditorGraphics),
-                                                  reinterpret_cast<const void*>(&LayoutEditor)};
+void EditorDelegate::BeginInformHostOfParamChange(int paramIdx)
+{
+  if (GetParam(paramIdx))
+    mHost.EditParameter(paramIdx, true);
+}
 
-} // namespace
+void EditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedValue)
+{
+  iplug::IParam* param = GetParam(paramIdx);
+  if (!param)
+    return;
+  param->SetNormalized(normalizedValue);
+  // The host answers with the value it took, which comes back as a host change.
+  mHost.SetParameterValue(paramIdx, static_cast<float>(param->FromNormalized(normalizedValue)));
+}
+
+void EditorDelegate::EndInformHostOfParamChange(int paramIdx)
+{
+  if (GetParam(paramIdx))
+    mHost.EditParameter(paramIdx, false);
+}
+
+// ---- The bridge
 
 EditorBridge::EditorBridge(EditorHost& host, double screenFactor) : mHost(host)
 {
-  mPlug = std::make_unique<Corvale>(iplug::InstanceInfo{});
-  // No controller: this instance never processes, so it has no latency to report.
-  mPlug->ConnectHost(nullptr, this);
-  mPlug->EffectInit();
+  mPlug = std::make_unique<EditorDelegate>(host);
   mGraphics = mPlug->OpenEditor(iplug::EditorHostWindow{96.0 * (screenFactor > 0.0 ? screenFactor : 1.0)});
   mSentSize = CurrentSize();
   mGraphics->SetWindow(this);
@@ -46,23 +67,16 @@ EditorSize EditorBridge::CurrentSize() const
   return EditorSize{mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()};
 }
 
-int EditorBridge::ParamIndex(const std::string& id) const
-{
-  // The binding's identifiers are the index plus one in decimal.
-  const int idx = std::atoi(id.c_str()) - 1;
-  return idx >= 0 && idx < kNumParams ? idx : -1;
-}
-
 // ---- From the host
 
 void EditorBridge::ParameterChanged(int paramIdx, float plainValue)
 {
   if (paramIdx < 0 || paramIdx >= kNumParams)
     return;
-  const iplug::IParam* param = mPlug->GetParam(paramIdx);
-  // The host path of the binding: the parameter and OnParamChange now, the controls at the
-  // next tick, nothing back to the host.
-  mPlug->UpdateParameterNormalizedValue(mPlug->ParamID(paramIdx), param->ToNormalized(plainValue));
+  iplug::IParam* param = mPlug->GetParam(paramIdx);
+  // A host change: the parameter now, the controls at the next tick, nothing back to the host.
+  param->SetNormalized(param->ToNormalized(plainValue));
+  mPlug->EnqueueParamChangeForEditor(paramIdx, param->GetNormalized());
 }
 
 void EditorBridge::StateChanged(const std::string& key, const std::string& value)
@@ -280,29 +294,6 @@ bool EditorBridge::ShowPrompt(const IPromptRequest& request)
 {
   ChangePrompt([&] { mPrompt.Open(*mGraphics, request); });
   return true;
-}
-
-// ---- AAX_IAutomationDelegate
-
-AAX_Result EditorBridge::TouchParameter(const std::string& id)
-{
-  if (const int idx = ParamIndex(id); idx >= 0)
-    mHost.EditParameter(idx, true);
-  return AAX_SUCCESS;
-}
-
-AAX_Result EditorBridge::ReleaseParameter(const std::string& id)
-{
-  if (const int idx = ParamIndex(id); idx >= 0)
-    mHost.EditParameter(idx, false);
-  return AAX_SUCCESS;
-}
-
-AAX_Result EditorBridge::PostSetValueRequest(const std::string& id, double normalizedValue)
-{
-  if (const int idx = ParamIndex(id); idx >= 0)
-    mHost.SetParameterValue(idx, static_cast<float>(mPlug->GetParam(idx)->FromNormalized(normalizedValue)));
-  return AAX_SUCCESS;
 }
 
 } // namespace corvale

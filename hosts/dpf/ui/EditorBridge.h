@@ -1,17 +1,16 @@
-// The editor in a plug-in window, without the window toolkit: the user interface's own
-// Corvale instance as the editor's delegate, its gestures passed to the host as begin, value
-// and end edits, the host's values and restored state shown without echo, the remembered
+// The editor in a plug-in window, without the window toolkit: the user interface's own editor
+// delegate (the nine parameters, no processing), its gestures passed to the host as begin,
+// value and end edits, the host's values and restored state shown without echo, the remembered
 // size sent to the processing side, and the window's mouse, wheel, keys, idle ticks and
 // paints turned into calls on the graphics context and the prompt overlay.
 #pragma once
 
 #include "EditorHost.h"
 #include "PromptOverlay.h"
-#include "StateHex.h"
+#include "platform/StateHex.h"
 
-#include "platform/aax/AAX_Host.h"
+#include "platform/IPlugAPIBase.h"
 #include "platform/graphics/IGraphics.h"
-#include "plugin/Corvale.h"
 
 #include <cairo.h>
 
@@ -21,7 +20,22 @@
 
 namespace corvale {
 
-class EditorBridge final : public iplug::igraphics::IGraphicsWindow, public AAX_IAutomationDelegate
+// The user interface's side of the plug-in: the parameters the editor's controls show, and
+// the editor's gestures on their way to the host with plain values.
+class EditorDelegate final : public iplug::IPlugAPIBase
+{
+public:
+  explicit EditorDelegate(EditorHost& host);
+
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
+private:
+  EditorHost& mHost;
+};
+
+class EditorBridge final : public iplug::igraphics::IGraphicsWindow
 {
 public:
   // Pointer buttons as the window reports them.
@@ -42,7 +56,7 @@ public:
   EditorBridge& operator=(const EditorBridge&) = delete;
 
   iplug::igraphics::IGraphics& Graphics() const { return *mGraphics; }
-  Corvale& Plugin() const { return *mPlug; }
+  iplug::IPlugAPIBase& Delegate() const { return *mPlug; }
   const PromptOverlay& Prompt() const { return mPrompt; }
 
   // ---- From the host
@@ -75,11 +89,6 @@ public:
   void OnDrawn(const std::vector<iplug::igraphics::IRECT>& regions) override;
   bool ShowPrompt(const iplug::igraphics::IPromptRequest& request) override;
 
-  // ---- AAX_IAutomationDelegate: the instance's gestures on their way to the host
-  AAX_Result TouchParameter(const std::string& id) override;
-  AAX_Result ReleaseParameter(const std::string& id) override;
-  AAX_Result PostSetValueRequest(const std::string& id, double normalizedValue) override;
-
 private:
   EditorSize CurrentSize() const;
   // A restored size: applied as a restore applies it, and known to the processing side.
@@ -88,10 +97,9 @@ private:
   template <typename F>
   void ChangePrompt(F&& change);
   void RepaintPanelRect(const iplug::igraphics::IRECT& r);
-  int ParamIndex(const std::string& id) const;
 
   EditorHost& mHost;
-  std::unique_ptr<Corvale> mPlug;
+  std::unique_ptr<EditorDelegate> mPlug;
   iplug::igraphics::IGraphics* mGraphics = nullptr;
   PromptOverlay mPrompt;
   // What the processing side knows of the editor's size, so that only the editor's own

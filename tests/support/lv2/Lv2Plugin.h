@@ -17,11 +17,13 @@
 
 namespace lv2host {
 
-// lilv's world with every bundle on LV2_PATH (or the default paths) loaded.
+// lilv's world with every bundle on LV2_PATH (or the default paths) loaded, or only the
+// given bundle folders.
 class Lv2World
 {
 public:
   Lv2World();
+  explicit Lv2World(const std::vector<std::string>& bundleDirs);
   ~Lv2World();
   Lv2World(const Lv2World&) = delete;
   Lv2World& operator=(const Lv2World&) = delete;
@@ -59,7 +61,7 @@ public:
   // A preset by URI: its port values and, when it carries any, its state.
   void LoadPreset(const std::string& presetUri);
   // Hands the plug-in's state restore the given values as strings, each under the first key
-  // whose URI ends with "#name", ":name" or "/name". Throws std::runtime_error when the plug-in
+  // whose URI is the name or ends with "#name", ":name" or "/name". Throws std::runtime_error when the plug-in
   // has no state interface or reports a failure.
   void RestoreState(const std::map<std::string, std::string>& values);
   // The plug-in's state save as key URI → value, for string values.

@@ -29,6 +29,8 @@ constexpr size_t kDefaultAtomBytes = 8192;
 
 bool KeyMatches(const std::string& uri, const std::string& name)
 {
+  if (uri == name)
+    return true;
   if (uri.size() <= name.size() || uri.compare(uri.size() - name.size(), name.size(), name) != 0)
     return false;
   const char before = uri[uri.size() - name.size() - 1];
@@ -85,6 +87,16 @@ LV2_State_Status Store(LV2_State_Handle handle, uint32_t key, const void* value,
 Lv2World::Lv2World() : mWorld(lilv_world_new())
 {
   lilv_world_load_all(mWorld);
+}
+
+Lv2World::Lv2World(const std::vector<std::string>& bundleDirs) : mWorld(lilv_world_new())
+{
+  for (const std::string& dir : bundleDirs)
+  {
+    LilvNode* node = lilv_new_file_uri(mWorld, nullptr, (dir + "/").c_str());
+    lilv_world_load_bundle(mWorld, node);
+    lilv_node_free(node);
+  }
 }
 
 Lv2World::~Lv2World()

@@ -1,0 +1,238 @@
+#include "IPlugDPF.h"
+
+#include "StateHex.h"
+#include "hosts/dpf/HostWords.h" // the words hosts show for stepped values, from the table
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace iplug {
+
+namespace {
+
+constexpr uint32_t kStateChunk = 0;
+constexpr uint32_t kStateEditor = 1;
+
+} // namespace
+
+IPlugDPF::IPlugDPF(const InstanceInfo& info, const Config& config)
+  : DISTRHO::Plugin(static_cast<uint32_t>(config.nParams + 1), static_cast<uint32_t>(config.nPresets), kStateCount)
+  , IPlugAPIBase(config)
+  , IPlugProcessor(config)
+  , mInfo(info)
+{
+  SetChannelLayout(DISTRHO_PLUGIN_NUM_INPUTS, DISTRHO_PLUGIN_NUM_OUTPUTS);
+  SetSampleRate(getSampleRate());
+  // Hosts that name no size before activation get buffers of a common block length.
+  SetBlockSize(getBufferSize() > 0 ? static_cast<int>(getBufferSize()) : 1024);
+}
+
+void IPlugDPF::SetLatency(int latency)
+{
+  IPlugProcessor::SetLatency(latency);
+  setLatency(static_cast<uint32_t>(latency));
+}
+
+// ---- Description
+
+uint32_t IPlugDPF::getVersion() const
+{
+  const int32_t v = GetPluginVersion();
+  return d_version(static_cast<uint8_t>((v >> 16) & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
+                   static_cast<uint8_t>(v & 0xFF));
+}
+
+void IPlugDPF::initAudioPort(bool input, uint32_t index, DISTRHO::AudioPort& port)
+{
+  port.groupId = NInChannels() == 1 ? DISTRHO::kPortGroupMono : DISTRHO::kPortGroupStereo;
+  Plugin::initAudioPort(input, index, port);
+}
+
+void IPlugDPF::initParameter(uint32_t index, DISTRHO::Parameter& parameter)
+{
+  if (index == BypassIndex())
+  {
+    parameter.initDesignation(DISTRHO::kParameterDesignationBypass);
+    return;
+  }
+  const IParam& param = *GetParam(static_cast<int>(index));
+  parameter.name = param.GetName().c_str();
+  parameter.shortName = param.GetName().c_str();
+  parameter.symbol = mInfo.paramSymbols[index];
+  parameter.unit = param.GetLabel().c_str();
+  parameter.ranges = DISTRHO::ParameterRanges(static_cast<float>(param.GetDefault()), static_cast<float>(param.GetMin()),
+                                              static_cast<float>(param.GetMax()));
+  parameter.hints = DISTRHO::kParameterIsAutomatable;
+  if (param.Type() != IParam::kTypeInt)
+    return;
+
+  parameter.hints |= DISTRHO::kParameterIsInteger;
+  const corvale::HostWords words = corvale::HostWordsFor(static_cast<int>(index));
+  // A switch stays a toggle in hosts; its two words label the positions.
+  if (words.forSwitch)
+    parameter.hints |= DISTRHO::kParameterIsBoolean;
+  if (words.words.empty())
+    return;
+  // DPF owns the array from here on and deletes it with the parameter.
+  auto* values = new DISTRHO::ParameterEnumerationValue[words.words.size()];
+  for (size_t i = 0; i < words.words.size(); ++i)
+  {
+    values[i].value = static_cast<float>(words.words[i].value);
+    values[i].label = words.words[i].text.c_str();
+  }
+  parameter.enumValues.count = static_cast<uint8_t>(words.words.size());
+  parameter.enumValues.restrictedMode = !words.forSwitch;
+  parameter.enumValues.values = values;
+}
+
+void IPlugDPF::initProgramName(uint32_t index, DISTRHO::String& programName)
+{
+  programName = GetPresetName(static_cast<int>(index));
+}
+
+void IPlugDPF::initState(uint32_t index, DISTRHO::State& state)
+{
+  if (index == kStateChunk)
+  {
+    state.key = corvale::kChunkStateKey;
+    state.label = "Settings";
+    state.defaultValue = corvale::BytesToHex(SavedChunk()).c_str();
+  }
+  else if (index == kStateEditor)
+  {
+    // Written by the editor; the chunk carries it back to hosts, so nothing reads it alone.
+    state.key = corvale::kEditorStateKey;
+    state.label = "Editor size";
+    state.hints = DISTRHO::kStateIsOnlyForDSP;
+  }
+}
+
+// ---- Values
+
+float IPlugDPF::getParameterValue(uint32_t index) const
+{
+  if (index == BypassIndex())
+    return mBypassed.load(std::memory_order_relaxed) ? 1.0f : 0.0f;
+  const IParam* param = GetParam(static_cast<int>(index));
+  return param ? static_cast<float>(param->Value()) : 0.0f;
+}
+
+void IPlugDPF::setParameterValue(uint32_t index, float value)
+{
+  if (index == BypassIndex())
+  {
+    mBypassed.store(value > 0.5f, std::memory_order_relaxed);
+    return;
+  }
+  IParam* param = GetParam(static_cast<int>(index));
+  if (!param)
+    return;
+  // Hosts hold values as floats and hand back what they were shown, e.g. after a restore:
+  // an echo of the current value must not replace the double it stands for.
+  if (value == static_cast<float>(param->Value()))
+    return;
+  // The plain value, not a normalised route, which could move a continuous value by an ulp:
+  // the renderer delivers values the same way, so the same settings give the same bits.
+  param->Set(static_cast<double>(value));
+  OnParamChange(static_cast<int>(index), kHost);
+}
+
+void IPlugDPF::loadProgram(uint32_t index)
+{
+  RestorePreset(static_cast<int>(index));
+}
+
+std::vector<uint8_t> IPlugDPF::SavedChunk() const
+{
+  IByteChunk chunk;
+  SerializeState(chunk);
+  return chunk.Bytes();
+}
+
+DISTRHO::String IPlugDPF::getState(const char* key) const
+{
+  if (std::strcmp(key, corvale::kChunkStateKey) == 0)
+    return DISTRHO::String(corvale::BytesToHex(SavedChunk()).c_str());
+  return DISTRHO::String();
+}
+
+void IPlugDPF::setState(const char* key, const char* value)
+{
+  if (std::strcmp(key, corvale::kChunkStateKey) == 0)
+  {
+    const std::vector<uint8_t> bytes = corvale::HexToBytes(value);
+    UnserializeState(IByteChunk(bytes.data(), bytes.size()), 0);
+  }
+  else if (std::strcmp(key, corvale::kEditorStateKey) == 0)
+  {
+    // The editor lives on the user-interface side with a delegate of its own; its size
+    // reaches this instance as it would from a closed editor: remembered, and saved at the
+    // head of the next chunk.
+    if (const std::optional<EditorSize> size = corvale::ParseEditorSize(value))
+      ApplyEditorSize(*size);
+  }
+}
+
+// ---- Processing
+
+void IPlugDPF::activate()
+{
+  SetSampleRate(getSampleRate());
+  SetBlockSize(static_cast<int>(getBufferSize()));
+  SetLatency(CurrentLatency());
+  for (std::vector<float>& line : mDelay)
+    line.assign(kDelayCapacity, 0.0f);
+  mDelayWrite = 0;
+  mResetPending = true;
+}
+
+void IPlugDPF::run(const float** inputs, float** outputs, uint32_t frames)
+{
+  if (mResetPending)
+  {
+    mResetPending = false;
+    OnReset();
+    if (CurrentLatency() != GetLatency())
+      SetLatency(CurrentLatency());
+  }
+  const int nFrames = static_cast<int>(frames);
+  if (nFrames <= 0)
+    return;
+  if (mBypassed.load(std::memory_order_relaxed))
+  {
+    PassThrough(inputs, outputs, nFrames, true);
+    return;
+  }
+  // Feed the bypass delay first: the plug-in may write in place over its input.
+  PassThrough(inputs, outputs, nFrames, false);
+  ProcessBuffers(inputs, outputs, nFrames);
+}
+
+void IPlugDPF::PassThrough(const float* const* inputs, float* const* outputs, int nFrames, bool write)
+{
+  constexpr int mask = kDelayCapacity - 1;
+  const int latency = std::min(GetLatency(), mask);
+  int w = mDelayWrite;
+  for (int i = 0; i < nFrames; ++i, w = (w + 1) & mask)
+    for (int c = 0; c < NInChannels(); ++c)
+    {
+      mDelay[c][static_cast<size_t>(w)] = inputs[c][i];
+      if (write && c < NOutChannels())
+        outputs[c][i] = mDelay[c][static_cast<size_t>((w - latency) & mask)];
+    }
+  mDelayWrite = w;
+}
+
+void IPlugDPF::bufferSizeChanged(uint32_t newBufferSize)
+{
+  SetBlockSize(static_cast<int>(newBufferSize));
+}
+
+void IPlugDPF::sampleRateChanged(double newSampleRate)
+{
+  SetSampleRate(newSampleRate);
+  mResetPending = true;
+}
+
+} // namespace iplug
