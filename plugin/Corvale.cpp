@@ -2,7 +2,9 @@
 
 #include "Presets.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -25,8 +27,26 @@ Corvale::Corvale(const iplug::InstanceInfo& info)
 
 void Corvale::OnParamChange(int paramIdx)
 {
-  if (const iplug::IParam* param = GetParam(paramIdx))
-    MapParam(paramIdx, param->Value());
+  const iplug::IParam* param = GetParam(paramIdx);
+  if (!param)
+    return;
+  // Hosts deliver changes of one parameter from several threads at once (automation playback
+  // and a control surface). Each derives the processing state from the value it read, so the
+  // last store could carry the older value while the parameter holds the newer one. Deriving
+  // again until the value read after the store is the one it came from leaves both agreeing
+  // once the last change is in: a late stale store is always followed by its writer's re-read.
+  // The fence keeps the processing store from waiting in this core's store buffer past the
+  // re-read: otherwise another thread's newer store could land first and be overwritten.
+  double value = param->Value();
+  for (;;)
+  {
+    MapParam(paramIdx, value);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const double now = param->Value();
+    if (std::memcmp(&now, &value, sizeof value) == 0)
+      return;
+    value = now;
+  }
 }
 
 void Corvale::MapParam(int paramIdx, double value)
