@@ -20,8 +20,6 @@ IPlugAAX::IPlugAAX(const InstanceInfo& /*info*/, const Config& config)
     std::snprintf(id, sizeof id, "%i", i + 1);
     mParamIDs.emplace_back(id);
   }
-  for (auto& line : mDelay)
-    line.assign(kDelayCapacity, 0.0f);
 }
 
 void IPlugAAX::ConnectHost(AAX_IController* controller, AAX_IAutomationDelegate* automation)
@@ -149,21 +147,6 @@ bool IPlugAAX::MasterBypassed() const
   return mMasterBypass && mMasterBypass->GetValue();
 }
 
-void IPlugAAX::PassThrough(const float* const* inputs, float* const* outputs, int nFrames, bool write)
-{
-  constexpr int mask = kDelayCapacity - 1;
-  const int latency = std::min(GetLatency(), mask);
-  int w = mDelayWrite;
-  for (int i = 0; i < nFrames; ++i, w = (w + 1) & mask)
-    for (int c = 0; c < NInChannels(); ++c)
-    {
-      mDelay[c][static_cast<size_t>(w)] = inputs[c][i];
-      if (write && c < NOutChannels())
-        outputs[c][i] = mDelay[c][static_cast<size_t>((w - latency) & mask)];
-    }
-  mDelayWrite = w;
-}
-
 void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, int nFrames)
 {
   // A host may call with no frames just to deliver parameter changes: the plug-in still takes
@@ -172,11 +155,11 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
     nFrames = 0;
   if (MasterBypassed())
   {
-    PassThrough(inputs, outputs, nFrames, true);
+    mBypassDelay.Process(inputs, outputs, nFrames, NInChannels(), NOutChannels(), GetLatency(), true);
     return;
   }
   // Feed the bypass line first: the plug-in may write in place over its input.
-  PassThrough(inputs, outputs, nFrames, false);
+  mBypassDelay.Process(inputs, outputs, nFrames, NInChannels(), NOutChannels(), GetLatency(), false);
   ProcessBuffers(inputs, outputs, nFrames);
 }
 

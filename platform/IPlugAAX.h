@@ -2,6 +2,7 @@
 // two-way traffic, the master bypass, the render callback, and the state chunk operations.
 #pragma once
 
+#include "BypassDelay.h"
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
 #include "aax/AAX_Chunk.h"
@@ -76,7 +77,6 @@ public:
 private:
   const std::string& ParamID(int paramIdx) const { return mParamIDs[static_cast<size_t>(paramIdx)]; }
   bool MasterBypassed() const;
-  void PassThrough(const float* const* inputs, float* const* outputs, int nFrames, bool write);
 
   AAX_IController* mController = nullptr;
   AAX_IAutomationDelegate* mAutomation = nullptr;
@@ -86,11 +86,7 @@ private:
   std::string mHostName;
   std::atomic<int32_t> mNumChanges{0};
 
-  // The bypass delay line is fed on every block, bypassed or not, so that switching bypass
-  // on hands out the samples that really came in `latency` samples ago.
-  static constexpr int kDelayCapacity = 1 << 13;
-  std::vector<float> mDelay[2];
-  int mDelayWrite = 0;
+  BypassDelay mBypassDelay;
 };
 
 } // namespace iplug

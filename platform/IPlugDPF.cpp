@@ -181,9 +181,7 @@ void IPlugDPF::activate()
   SetSampleRate(getSampleRate());
   SetBlockSize(static_cast<int>(getBufferSize()));
   SetLatency(CurrentLatency());
-  for (std::vector<float>& line : mDelay)
-    line.assign(kDelayCapacity, 0.0f);
-  mDelayWrite = 0;
+  mBypassDelay.Clear();
   mResetPending = true;
 }
 
@@ -201,27 +199,12 @@ void IPlugDPF::run(const float** inputs, float** outputs, uint32_t frames)
     return;
   if (mBypassed.load(std::memory_order_relaxed))
   {
-    PassThrough(inputs, outputs, nFrames, true);
+    mBypassDelay.Process(inputs, outputs, nFrames, NInChannels(), NOutChannels(), GetLatency(), true);
     return;
   }
   // Feed the bypass delay first: the plug-in may write in place over its input.
-  PassThrough(inputs, outputs, nFrames, false);
+  mBypassDelay.Process(inputs, outputs, nFrames, NInChannels(), NOutChannels(), GetLatency(), false);
   ProcessBuffers(inputs, outputs, nFrames);
-}
-
-void IPlugDPF::PassThrough(const float* const* inputs, float* const* outputs, int nFrames, bool write)
-{
-  constexpr int mask = kDelayCapacity - 1;
-  const int latency = std::min(GetLatency(), mask);
-  int w = mDelayWrite;
-  for (int i = 0; i < nFrames; ++i, w = (w + 1) & mask)
-    for (int c = 0; c < NInChannels(); ++c)
-    {
-      mDelay[c][static_cast<size_t>(w)] = inputs[c][i];
-      if (write && c < NOutChannels())
-        outputs[c][i] = mDelay[c][static_cast<size_t>((w - latency) & mask)];
-    }
-  mDelayWrite = w;
 }
 
 void IPlugDPF::bufferSizeChanged(uint32_t newBufferSize)

@@ -9,6 +9,7 @@
 
 #include "DistrhoPlugin.hpp"
 
+#include "BypassDelay.h"
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
 
@@ -71,9 +72,6 @@ private:
   // The DPF parameter after the plug-in's own: the host's bypass.
   uint32_t BypassIndex() const { return static_cast<uint32_t>(NParams()); }
   std::vector<uint8_t> SavedChunk() const;
-  // Feeds the bypass delay with the block's input and, when `write`, hands out the input of
-  // `latency` samples ago.
-  void PassThrough(const float* const* inputs, float* const* outputs, int nFrames, bool write);
 
   InstanceInfo mInfo;
   std::atomic<bool> mBypassed{false};
@@ -81,12 +79,8 @@ private:
   // reset that makes the settings hold from the first sample waits until they are in.
   bool mResetPending = true;
 
-  // The bypass delay is fed on every block, bypassed or not, so that switching bypass on hands
-  // out the samples that really came in `latency` samples ago. Made at activation, big enough
-  // for any latency a plug-in reports.
-  static constexpr int kDelayCapacity = 1 << 13;
-  std::vector<float> mDelay[2];
-  int mDelayWrite = 0;
+  // Emptied at every activation: what came in before it belongs to another stream.
+  BypassDelay mBypassDelay;
 };
 
 } // namespace iplug
