@@ -2,7 +2,7 @@
 // back into the audio band as tones at unrelated frequencies; the figure marks each of them.
 
 #include "Figure.h"
-#include "Spectrum.h"
+#include "FftAnalysis.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 // its impulse response: where the two agree, a host's delay compensation lines the track up.
 
 #include "Figure.h"
-#include "Spectrum.h"
+#include "FftAnalysis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // harmonic spectra, THD+N and harmonics 2-5, and the output level against the input level.
 
 #include "Figure.h"
-#include "Spectrum.h"
+#include "FftAnalysis.h"
 
 #include <cmath>
 #include <map>

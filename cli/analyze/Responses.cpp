@@ -2,7 +2,7 @@
 // filter section in and the amplifier out, and the chain with nothing switched on.
 
 #include "Figure.h"
-#include "Spectrum.h"
+#include "FftAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
