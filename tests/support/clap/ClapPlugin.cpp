@@ -48,7 +48,7 @@ private:
   clap_input_events_t mList{};
 };
 
-// What the plug-in sends back (parameter echoes, gestures) is accepted and dropped.
+// What a flush sends back (parameter echoes) is accepted and dropped.
 bool Discard(const clap_output_events_t*, const clap_event_header_t*)
 {
   return true;
@@ -107,6 +107,31 @@ const void* ClapPlugin::HostExtension(const clap_host_t*, const char* id)
     [](const clap_host_t* h) { return !Self(h)->mInProcess; },
     [](const clap_host_t* h) { return Self(h)->mInProcess; },
   };
+  static const clap_host_gui_t gui = {
+    [](const clap_host_t*) {},                       // resize hints: the host window follows requests
+    [](const clap_host_t* h, uint32_t width, uint32_t height) {
+      return Self(h)->mResizeHandler && Self(h)->mResizeHandler(width, height);
+    },
+    [](const clap_host_t*) { return false; },        // no floating window to show
+    [](const clap_host_t*) { return false; },        // ... or to hide
+    [](const clap_host_t*, bool) {},                 // closed
+  };
+  static const clap_host_timer_support_t timers = {
+    [](const clap_host_t* h, uint32_t periodMs, clap_id* id) {
+      ClapPlugin& self = *Self(h);
+      *id = self.mNextTimer++;
+      self.mTimers.push_back({*id, std::chrono::milliseconds(periodMs), std::chrono::steady_clock::now()});
+      return true;
+    },
+    [](const clap_host_t* h, clap_id id) {
+      std::vector<Timer>& all = Self(h)->mTimers;
+      const auto it = std::find_if(all.begin(), all.end(), [id](const Timer& timer) { return timer.id == id; });
+      if (it == all.end())
+        return false;
+      all.erase(it);
+      return true;
+    },
+  };
   if (std::strcmp(id, CLAP_EXT_LATENCY) == 0)
     return &latency;
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0)
@@ -115,6 +140,10 @@ const void* ClapPlugin::HostExtension(const clap_host_t*, const char* id)
     return &state;
   if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0)
     return &threadCheck;
+  if (std::strcmp(id, CLAP_EXT_GUI) == 0)
+    return &gui;
+  if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0)
+    return &timers;
   return nullptr;
 }
 
@@ -386,6 +415,27 @@ void ClapPlugin::Process(const float* const* inputs, float* const* outputs, uint
       throw std::runtime_error("the plug-in refused to start processing");
     mProcessing = true;
   }
+  if (ProcessUnchecked(inputs, outputs, frames, changes) == CLAP_PROCESS_ERROR)
+    throw std::runtime_error("the plug-in's process failed");
+}
+
+Planar ClapPlugin::Process(const Planar& inputs, const ParamValues& changes)
+{
+  const size_t frames = inputs.empty() ? 0 : inputs.front().size();
+  Planar outputs(static_cast<size_t>(AudioChannels(false)), std::vector<float>(frames));
+  std::vector<const float*> in;
+  std::vector<float*> out;
+  for (const std::vector<float>& channel : inputs)
+    in.push_back(channel.data());
+  for (std::vector<float>& channel : outputs)
+    out.push_back(channel.data());
+  Process(in.data(), out.data(), static_cast<uint32_t>(frames), changes);
+  return outputs;
+}
+
+clap_process_status ClapPlugin::ProcessUnchecked(const float* const* inputs, float* const* outputs, uint32_t frames,
+                                                 const ParamValues& changes)
+{
   // One buffer description per port, each pointing at its share of the flat channel lists.
   const std::vector<uint32_t> inPorts = AudioPorts(true), outPorts = AudioPorts(false);
   std::vector<clap_audio_buffer_t> inBuffers(inPorts.size()), outBuffers(outPorts.size());
@@ -397,6 +447,7 @@ void ClapPlugin::Process(const float* const* inputs, float* const* outputs, uint
     outBuffers[p] = {const_cast<float**>(outputs + channel), nullptr, outPorts[p], 0, 0};
 
   const InputEvents events(changes);
+  const clap_output_events_t outEvents = {this, &SendEvent};
   clap_process_t process{};
   process.steady_time = mSteadyTime;
   process.frames_count = frames;
@@ -405,13 +456,31 @@ void ClapPlugin::Process(const float* const* inputs, float* const* outputs, uint
   process.audio_inputs_count = static_cast<uint32_t>(inBuffers.size());
   process.audio_outputs_count = static_cast<uint32_t>(outBuffers.size());
   process.in_events = events.List();
-  process.out_events = &kDiscardEvents;
+  process.out_events = &outEvents;
   mInProcess = true;
   const clap_process_status status = mPlugin->process(mPlugin, &process);
   mInProcess = false;
   mSteadyTime += frames;
-  if (status == CLAP_PROCESS_ERROR)
-    throw std::runtime_error("the plug-in's process failed");
+  return status;
+}
+
+bool ClapPlugin::SendEvent(const clap_output_events_t* list, const clap_event_header_t* event)
+{
+  const ClapPlugin& self = *static_cast<const ClapPlugin*>(list->ctx);
+  if (!self.mOutputHandler || event->space_id != CLAP_CORE_EVENT_SPACE_ID)
+    return true;
+  if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END)
+  {
+    const auto* gesture = reinterpret_cast<const clap_event_param_gesture_t*>(event);
+    self.mOutputHandler({event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? OutputEvent::kBegin : OutputEvent::kEnd,
+                         gesture->param_id, 0.0});
+  }
+  else if (event->type == CLAP_EVENT_PARAM_VALUE)
+  {
+    const auto* value = reinterpret_cast<const clap_event_param_value_t*>(event);
+    self.mOutputHandler({OutputEvent::kValue, value->param_id, value->value});
+  }
+  return true;
 }
 
 void ClapPlugin::HandleRequests()
@@ -429,6 +498,63 @@ void ClapPlugin::HandleRequests()
     Deactivate();
     Activate(rate, maxBlock);
   }
+}
+
+const clap_plugin_gui_t* ClapPlugin::Gui() const
+{
+  return PluginExtension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+}
+
+bool ClapPlugin::GuiCreate(const char* windowApi)
+{
+  const clap_plugin_gui_t* gui = Gui();
+  return gui && gui->is_api_supported(mPlugin, windowApi, false) && gui->create(mPlugin, windowApi, false);
+}
+
+void ClapPlugin::GuiSetScale(double scale)
+{
+  if (const clap_plugin_gui_t* gui = Gui())
+    gui->set_scale(mPlugin, scale);
+}
+
+std::pair<uint32_t, uint32_t> ClapPlugin::GuiSize() const
+{
+  uint32_t width = 0, height = 0;
+  if (const clap_plugin_gui_t* gui = Gui())
+    gui->get_size(mPlugin, &width, &height);
+  return {width, height};
+}
+
+bool ClapPlugin::GuiAttach(const char* windowApi, uint64_t parent)
+{
+  const clap_plugin_gui_t* gui = Gui();
+  if (!gui)
+    return false;
+  clap_window_t window{};
+  window.api = windowApi;
+  window.x11 = parent;
+  return gui->set_parent(mPlugin, &window) && gui->show(mPlugin);
+}
+
+void ClapPlugin::GuiDestroy()
+{
+  if (const clap_plugin_gui_t* gui = Gui())
+    gui->destroy(mPlugin);
+}
+
+void ClapPlugin::RunDueTimers()
+{
+  const auto* timers = PluginExtension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+  if (!timers)
+    return;
+  const auto now = std::chrono::steady_clock::now();
+  // By index: a timer callback may register or unregister timers.
+  for (size_t i = 0; i < mTimers.size(); ++i)
+    if (now >= mTimers[i].due)
+    {
+      mTimers[i].due = now + mTimers[i].period;
+      timers->on_timer(mPlugin, mTimers[i].id);
+    }
 }
 
 } // namespace claphost

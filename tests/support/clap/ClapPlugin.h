@@ -1,19 +1,24 @@
 // One CLAP plug-in loaded from its file, with the host side a plug-in may call back into:
 // latency (plug-ins built on DPF call it without checking that the host offers it), params,
-// state and thread-check. Everything runs on the calling thread; "audio thread" means "inside
-// Process". Restart and callback requests are recorded and honoured by HandleRequests, between
-// blocks, as a host's main loop would.
+// state, thread-check, and for an embedded editor gui and timer-support. Everything runs on
+// the calling thread; "audio thread" means "inside Process". Restart and callback requests are
+// recorded and honoured by HandleRequests, between blocks, as a host's main loop would; timers
+// fire from RunDueTimers, which a host with a window calls from its event loop.
 #pragma once
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
 #include <clap/ext/thread-check.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +35,16 @@ struct ParamInfo
 };
 
 using ParamValues = std::vector<std::pair<clap_id, double>>;
+// Audio as one vector per channel.
+using Planar = std::vector<std::vector<float>>;
+
+// A parameter event the plug-in sends out of a block: a gesture's begin or end, or a value.
+struct OutputEvent
+{
+  enum Kind { kBegin, kValue, kEnd } kind;
+  clap_id id;
+  double value; // for kValue
+};
 
 class ClapPlugin
 {
@@ -78,10 +93,33 @@ public:
   void Deactivate();
   bool Active() const { return mActive; }
   // One block; channels are the ports' channels in port order. `changes` arrive at frame 0.
+  // A block of 0 frames is allowed: hosts send empty calls to deliver parameter changes.
   void Process(const float* const* inputs, float* const* outputs, uint32_t frames, const ParamValues& changes = {});
+  // One block of planar audio (every input channel the same length, possibly 0): the output
+  // channels, written out of place.
+  Planar Process(const Planar& inputs, const ParamValues& changes = {});
+  // The plug-in's process call as it stands, without the checks a host makes first (active,
+  // started, within the maximum): what a misbehaving host does.
+  clap_process_status ProcessUnchecked(const float* const* inputs, float* const* outputs, uint32_t frames,
+                                       const ParamValues& changes = {});
+  // Where the parameter events of each block go; without a handler they are dropped.
+  void OnOutputEvent(std::function<void(const OutputEvent&)> handler) { mOutputHandler = std::move(handler); }
   // What a host's main loop does between blocks: the main-thread callback, and a restart
   // (deactivate and activate again) when one was asked for.
   void HandleRequests();
+
+  // ---- The editor, embedded (CLAP's gui extension; false when the plug-in has none).
+  bool GuiCreate(const char* windowApi);
+  void GuiSetScale(double scale);
+  std::pair<uint32_t, uint32_t> GuiSize() const;
+  // Embeds the editor in the host's window (an X11 window id under CLAP_WINDOW_API_X11) and
+  // shows it.
+  bool GuiAttach(const char* windowApi, uint64_t parent);
+  void GuiDestroy();
+  // Answers the editor's request for a new size: true when the host window took it.
+  void OnGuiResizeRequest(std::function<bool(uint32_t, uint32_t)> handler) { mResizeHandler = std::move(handler); }
+  // Fires the timers the plug-in registered whose period has passed.
+  void RunDueTimers();
 
 private:
   template <typename Extension>
@@ -91,6 +129,15 @@ private:
   }
   static ClapPlugin* Self(const clap_host_t* host) { return static_cast<ClapPlugin*>(host->host_data); }
   static const void* HostExtension(const clap_host_t* host, const char* id);
+  const clap_plugin_gui_t* Gui() const;
+  static bool SendEvent(const clap_output_events_t* list, const clap_event_header_t* event);
+
+  struct Timer
+  {
+    clap_id id;
+    std::chrono::milliseconds period;
+    std::chrono::steady_clock::time_point due;
+  };
 
   void* mLibrary = nullptr; // never closed: see the destructor
   const clap_plugin_entry_t* mEntry = nullptr;
@@ -104,6 +151,11 @@ private:
   double mSampleRate = 0;
   uint32_t mMaxBlock = 0;
   int64_t mSteadyTime = 0;
+
+  std::function<void(const OutputEvent&)> mOutputHandler;
+  std::function<bool(uint32_t, uint32_t)> mResizeHandler;
+  std::vector<Timer> mTimers;
+  clap_id mNextTimer = 1;
 };
 
 } // namespace claphost
