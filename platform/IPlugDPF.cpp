@@ -178,6 +178,7 @@ void IPlugDPF::setState(const char* key, const char* value)
 
 void IPlugDPF::activate()
 {
+  OnActivate(true);
   SetSampleRate(getSampleRate());
   SetBlockSize(static_cast<int>(getBufferSize()));
   SetLatency(CurrentLatency());

@@ -22,6 +22,9 @@ public:
   virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames);
   // Called once the sample rate is known and whenever a longer block than before arrives.
   virtual void OnReset() {}
+  // Called when a host switches processing on (true) for a new stream, before its first block,
+  // by the bindings whose hosts do (the Linux plug-ins' activation).
+  virtual void OnActivate(bool /*active*/) {}
 
   double GetSampleRate() const { return mSampleRate; }
   int GetBlockSize() const { return mBlockSize; }

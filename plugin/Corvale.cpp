@@ -128,6 +128,17 @@ void Corvale::OnReset()
   mChain.Reset(Settings());
 }
 
+void Corvale::OnActivate(bool active)
+{
+  // The colouring sections and filter networks keep their histories through OnReset, which is
+  // right within one stream. A host activates again for a new stream, often at another rate:
+  // histories shaped at the old rate then ring through the new rate's coefficients, up to
+  // +47 dBFS from full-scale noise going from 176.4 kHz to 384 kHz. A new stream starts from
+  // a new chain, as a new instance's first does, so a first activation changes nothing.
+  if (active)
+    mChain = PreampChain();
+}
+
 bool Corvale::SerializeState(iplug::IByteChunk& chunk) const
 {
   SerializeEditorState(chunk);

@@ -21,6 +21,8 @@ public:
   void OnParamChange(int paramIdx) override;
   // Audio or initialisation thread; clears the rate changers and snaps the smoothers.
   void OnReset() override;
+  // A host's new stream (the Linux plug-ins' activation): the chain starts as a new instance's.
+  void OnActivate(bool active) override;
   // Audio thread. Always reads and writes two channels; no allocation, lock or system call
   // except the latency report when it changes.
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;

@@ -1,7 +1,9 @@
 #include "HostTestSupport.h"
 
 #include "DpfParameters.h"
+#include "platform/StateHex.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +39,34 @@ std::string Number(double value)
 }
 
 } // namespace
+
+std::string Hex(const std::string& bytes)
+{
+  std::string hex;
+  for (unsigned char byte : bytes)
+  {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", byte);
+    hex += digits;
+  }
+  return hex;
+}
+
+std::string StreamValue(const std::vector<uint8_t>& stream, const std::string& key)
+{
+  const std::string text(stream.begin(), stream.end());
+  const std::string marker = std::string(1, '\0') + key + std::string(1, '\0');
+  const size_t at = text.find(marker);
+  if (at == std::string::npos)
+    return "(missing)";
+  const size_t begin = at + marker.size();
+  return text.substr(begin, text.find('\0', begin) - begin);
+}
+
+corvale::StateChunkContents ClapChunk(const std::vector<uint8_t>& stream)
+{
+  return corvale::ReadStateChunk(corvale::HexToBytes(StreamValue(stream, corvale::kChunkStateKey)));
+}
 
 Settings WorstCase()
 {

@@ -5,6 +5,9 @@
 
 #include "CliHarness.h"
 #include "plugin/Parameters.h"
+#include "plugin/StateChunk.h"
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -43,6 +46,13 @@ std::string ClapHost();
 // LV2_PATH for every program the tests start: the build folder also holds the other formats,
 // which lilv would try to read as bundles.
 void UseOurLv2Bundles();
+
+std::string Hex(const std::string& bytes);
+// The value stored under `key` in a DPF state stream (NUL-separated keys and values), or
+// "(missing)".
+std::string StreamValue(const std::vector<uint8_t>& stream, const std::string& key);
+// The state chunk a CLAP state stream of our plug-ins carries, as the instance reads it.
+corvale::StateChunkContents ClapChunk(const std::vector<uint8_t>& stream);
 
 // Every sample identical, as float bits; names the first difference.
 ::testing::AssertionResult SameRender(const std::string& expectedPath, const std::string& actualPath);

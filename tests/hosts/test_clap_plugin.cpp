@@ -34,30 +34,6 @@ protected:
   ClapPlugin mPlugin;
 };
 
-std::string Hex(const std::string& bytes)
-{
-  std::string hex;
-  for (unsigned char byte : bytes)
-  {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", byte);
-    hex += digits;
-  }
-  return hex;
-}
-
-// The value stored under `key` in a DPF state stream (NUL-separated keys and values).
-std::string StreamValue(const std::vector<uint8_t>& stream, const std::string& key)
-{
-  const std::string text(stream.begin(), stream.end());
-  const std::string marker = std::string(1, '\0') + key + std::string(1, '\0');
-  const size_t at = text.find(marker);
-  if (at == std::string::npos)
-    return "(missing)";
-  const size_t begin = at + marker.size();
-  return text.substr(begin, text.find('\0', begin) - begin);
-}
-
 } // namespace
 
 TEST_P(ClapPluginTest, FactoryHoldsThePluginUnderItsStableId)
