@@ -7,7 +7,9 @@
 #include "HostTestSupport.h"
 #include "DpfParameters.h"
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 using claphost::ClapPlugin;
@@ -70,9 +72,11 @@ TEST_P(ClapPluginTest, ParametersInThePluginsOrderWithItsRanges)
   EXPECT_EQ(bypass.defaultValue, 0.0);
 }
 
-// Enumerated parameters show the editor's texts and read them back; every other step and a
-// spread of Output levels read back through their text.
-TEST_P(ClapPluginTest, ValueTextRoundTrips)
+// Value to text to value, as clap-validator checks it, at every step of every parameter:
+// enumerated ones show the editor's texts and read them back, Output's every tenth of a dB
+// (the step its text shows) reads back as exactly that value and shows the same text again,
+// and the host's bypass reads back its two positions.
+TEST_P(ClapPluginTest, ValueTextRoundTripsAtEveryStep)
 {
   for (int i = 0; i < corvale::kNumParams; ++i)
   {
@@ -84,23 +88,27 @@ TEST_P(ClapPluginTest, ValueTextRoundTrips)
       EXPECT_EQ(mPlugin.ValueToText(id, display.value), display.text);
       EXPECT_EQ(mPlugin.TextToValue(id, display.text), display.value);
     }
-    if (row.kind == iplug::IParam::kTypeInt)
-      for (double step = row.min; step <= row.max; ++step)
-      {
-        const std::optional<std::string> text = mPlugin.ValueToText(id, step);
-        ASSERT_TRUE(text);
-        EXPECT_EQ(mPlugin.TextToValue(id, *text), step) << *text;
-      }
+    // Steps counted in integers and divided once, so each value is the double its decimal
+    // text stands for.
+    const double perUnit = std::round(1.0 / row.step);
+    const long first = std::lround(row.min * perUnit), last = std::lround(row.max * perUnit);
+    for (long step = first; step <= last; ++step)
+    {
+      const double value = static_cast<double>(step) / perUnit;
+      const std::optional<std::string> text = mPlugin.ValueToText(id, value);
+      ASSERT_TRUE(text) << value;
+      const std::optional<double> back = mPlugin.TextToValue(id, *text);
+      ASSERT_TRUE(back) << *text;
+      EXPECT_EQ(*back, value) << *text;
+      EXPECT_EQ(mPlugin.ValueToText(id, *back), text);
+    }
   }
-  for (double level : {-24.0, -12.5, -3.5, 0.0, 0.1, 6.25, 24.0})
+  const clap_id bypass = corvale::kHostBypassIndex;
+  for (double position : {0.0, 1.0})
   {
-    const std::optional<std::string> text = mPlugin.ValueToText(corvale::kOutput, level);
+    const std::optional<std::string> text = mPlugin.ValueToText(bypass, position);
     ASSERT_TRUE(text);
-    const std::optional<double> back = mPlugin.TextToValue(corvale::kOutput, *text);
-    ASSERT_TRUE(back) << *text;
-    // Shown to one decimal, as in the editor: the text reads back as the value it shows.
-    EXPECT_NEAR(*back, level, 0.05 + 1e-9) << *text;
-    EXPECT_EQ(mPlugin.ValueToText(corvale::kOutput, *back), text);
+    EXPECT_EQ(mPlugin.TextToValue(bypass, *text), position) << *text;
   }
 }
 
@@ -157,6 +165,23 @@ TEST_P(ClapLatency, ReportedBySettingsFromTheFirstBlock)
   }
 }
 
+// Every parameter at a random value of its range: a step for stepped ones, any value a host
+// float holds for Output.
+Settings RandomSettings(unsigned seed)
+{
+  std::mt19937 random(seed);
+  Settings settings;
+  for (int i = 0; i < corvale::kNumParams; ++i)
+  {
+    const corvale::ParamRow& row = corvale::kParams[i];
+    std::uniform_real_distribution<double> range(row.min, row.max);
+    const double value = row.kind == iplug::IParam::kTypeInt ? std::round(range(random))
+                                                              : static_cast<double>(static_cast<float>(range(random)));
+    settings.push_back({static_cast<corvale::EParams>(i), value});
+  }
+  return settings;
+}
+
 struct StateCase
 {
   const char* name;
@@ -176,6 +201,8 @@ TEST_P(ClapState, SaveLoadSaveIsIdenticalAndCarriesTheChunk)
      {{corvale::kGain, 12}, {corvale::kOutput, -23.5}, {corvale::kHpf, 4}, {corvale::kLpf, 1},
       {corvale::kFilterBypass, 1}, {corvale::kPreampBypass, 0}, {corvale::kMicPre, 1}, {corvale::kPhase, 1},
       {corvale::kOversampling, 1}}},
+    {"random values, as clap-validator sets them", RandomSettings(20261217)},
+    {"other random values", RandomSettings(4)},
   };
   for (const StateCase& c : cases)
   {
@@ -187,6 +214,15 @@ TEST_P(ClapState, SaveLoadSaveIsIdenticalAndCarriesTheChunk)
     ClapPlugin loader(mFiles.clapFile, mFiles.clapId);
     ASSERT_TRUE(loader.LoadState(first));
     EXPECT_EQ(loader.SaveState(), first);
+    // Through host streams that move a few bytes a call, as clap-validator's buffered
+    // streams do: every size that ends a read at a different point of the texts.
+    for (size_t size = 1; size <= 64; ++size)
+    {
+      EXPECT_EQ(saver.SaveState(size), first) << "written " << size << " at a time";
+      ClapPlugin buffered(mFiles.clapFile, mFiles.clapId);
+      ASSERT_TRUE(buffered.LoadState(first, size));
+      EXPECT_EQ(buffered.SaveState(size), first) << "read " << size << " at a time";
+    }
 
     clitest::ParamValues values = clitest::kDefaultValues;
     for (const Setting& setting : c.settings)

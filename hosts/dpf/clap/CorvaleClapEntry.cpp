@@ -7,6 +7,9 @@
 // - the factory presets through CLAP 1.2's preset discovery factory and preset-load
 //   extension (location kind "plugin", the preset's name as the load key), loaded by DPF's
 //   own program change.
+// - state through host streams that move fewer bytes a call than asked, as CLAP allows: DPF's
+//   save writes every retry from the start of its buffer, and its load misreads a text that
+//   ends exactly where one read ends; both see whole buffers here.
 // Everything else is DPF's, unchanged.
 
 #define clap_entry corvale_dpf_clap_entry
@@ -18,6 +21,7 @@
 #include "plugin/Parameters.h"
 #include "plugin/Presets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,10 +111,77 @@ bool CLAP_ABI LoadPreset(const clap_plugin_t* plugin, uint32_t kind, const char*
 
 const clap12::PresetLoad kPresetLoad = {LoadPreset};
 
+// The largest state a load accepts: ours is a few hundred bytes; a host stream that goes on
+// far longer is no state of ours.
+constexpr size_t kMaxStateBytes = 1 << 20;
+
+const clap_plugin_state_t* DpfState(const clap_plugin_t* plugin)
+{
+  return static_cast<const clap_plugin_state_t*>(clap_plugin_get_extension(plugin, CLAP_EXT_STATE));
+}
+
+bool CLAP_ABI SaveState(const clap_plugin_t* plugin, const clap_ostream_t* stream)
+{
+  std::string bytes;
+  const clap_ostream_t memory = {&bytes, [](const clap_ostream_t* self, const void* data, uint64_t size) -> int64_t {
+                                   static_cast<std::string*>(self->ctx)->append(static_cast<const char*>(data), size);
+                                   return static_cast<int64_t>(size);
+                                 }};
+  if (!DpfState(plugin)->save(plugin, &memory))
+    return false;
+  for (size_t written = 0; written < bytes.size();)
+  {
+    const int64_t n = stream->write(stream, bytes.data() + written, bytes.size() - written);
+    if (n <= 0)
+      return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The whole of a stream, then read back in the pieces asked for.
+struct MemoryStream
+{
+  clap_istream_t stream;
+  std::string bytes;
+  size_t position = 0;
+
+  MemoryStream() : stream{this, Read} {}
+
+  static int64_t CLAP_ABI Read(const clap_istream_t* stream, void* buffer, uint64_t size)
+  {
+    MemoryStream& self = *static_cast<MemoryStream*>(stream->ctx);
+    const size_t count = std::min<size_t>(size, self.bytes.size() - self.position);
+    std::memcpy(buffer, self.bytes.data() + self.position, count);
+    self.position += count;
+    return static_cast<int64_t>(count);
+  }
+};
+
+bool CLAP_ABI LoadState(const clap_plugin_t* plugin, const clap_istream_t* stream)
+{
+  MemoryStream memory;
+  char buffer[4096];
+  for (;;)
+  {
+    const int64_t n = stream->read(stream, buffer, sizeof buffer);
+    if (n < 0 || memory.bytes.size() + static_cast<size_t>(n) > kMaxStateBytes)
+      return false;
+    if (n == 0)
+      break;
+    memory.bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return DpfState(plugin)->load(plugin, &memory.stream);
+}
+
+const clap_plugin_state_t kState = {SaveState, LoadState};
+
 const void* CLAP_ABI GetExtension(const clap_plugin_t* plugin, const char* id)
 {
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0)
     return Params();
+  if (std::strcmp(id, CLAP_EXT_STATE) == 0)
+    return &kState;
   if (std::strcmp(id, clap12::kExtPresetLoad) == 0 || std::strcmp(id, clap12::kExtPresetLoadDraft) == 0)
     return &kPresetLoad;
   return clap_plugin_get_extension(plugin, id);

@@ -58,14 +58,16 @@ const clap_output_events_t kDiscardEvents = {nullptr, &Discard};
 struct ByteSink
 {
   std::vector<uint8_t> bytes;
+  size_t writeSize;
 };
 
 int64_t WriteBytes(const clap_ostream_t* stream, const void* buffer, uint64_t size)
 {
   auto* sink = static_cast<ByteSink*>(stream->ctx);
   const auto* bytes = static_cast<const uint8_t*>(buffer);
-  sink->bytes.insert(sink->bytes.end(), bytes, bytes + size);
-  return static_cast<int64_t>(size);
+  const size_t n = std::min(static_cast<size_t>(size), sink->writeSize);
+  sink->bytes.insert(sink->bytes.end(), bytes, bytes + n);
+  return static_cast<int64_t>(n);
 }
 
 struct ByteSource
@@ -337,10 +339,10 @@ void ClapPlugin::Flush(const ParamValues& values)
   params->flush(mPlugin, events.List(), &kDiscardEvents);
 }
 
-std::vector<uint8_t> ClapPlugin::SaveState() const
+std::vector<uint8_t> ClapPlugin::SaveState(size_t writeSize) const
 {
   const auto* state = PluginExtension<clap_plugin_state_t>(CLAP_EXT_STATE);
-  ByteSink sink;
+  ByteSink sink{{}, std::max<size_t>(writeSize, 1)};
   const clap_ostream_t stream = {&sink, &WriteBytes};
   if (!state || !state->save(mPlugin, &stream))
     throw std::runtime_error("the plug-in did not save its state");

@@ -77,8 +77,9 @@ public:
   // (name, load key), in the order given; empty without such a factory.
   std::vector<std::pair<std::string, std::string>> DiscoverPresets() const;
 
-  // The state as the plug-in saves it; its load reading at most `readSize` bytes a call.
-  std::vector<uint8_t> SaveState() const;
+  // The state as the plug-in saves it, the stream taking at most `writeSize` bytes a call; its
+  // load reading at most `readSize` bytes a call (CLAP streams may move fewer than asked).
+  std::vector<uint8_t> SaveState(size_t writeSize = 4096) const;
   bool LoadState(const std::vector<uint8_t>& bytes, size_t readSize = 4096);
 
   uint32_t Latency() const;
