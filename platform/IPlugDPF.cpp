@@ -120,6 +120,10 @@ float IPlugDPF::getParameterValue(uint32_t index) const
 
 void IPlugDPF::setParameterValue(uint32_t index, float value)
 {
+  // A value that is not a number is no setting, for the host's bypass as for the rest: read
+  // as a switch position it would take the plug-in out of bypass.
+  if (value != value)
+    return;
   if (index == BypassIndex())
   {
     mBypassed.store(value > 0.5f, std::memory_order_relaxed);
@@ -136,6 +140,14 @@ void IPlugDPF::setParameterValue(uint32_t index, float value)
   // the renderer delivers values the same way, so the same settings give the same bits.
   param->Set(static_cast<double>(value));
   OnParamChange(static_cast<int>(index), kHost);
+  // DPF runs the plug-in only for blocks with frames (its CLAP, LV2 and VST3 wrappers skip
+  // empty calls), while hosts deliver changes in empty calls and read the latency right after
+  // (DPF checks it after every CLAP process call and writes the LV2 latency port after every
+  // run): the delay the new settings cause is reported now. The next block runs on these
+  // settings and reports the same value from its own.
+  const int latency = CurrentLatency();
+  if (latency != GetLatency())
+    SetLatency(latency);
 }
 
 void IPlugDPF::loadProgram(uint32_t index)

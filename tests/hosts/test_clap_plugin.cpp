@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -165,6 +166,43 @@ TEST_P(ClapLatency, ReportedBySettingsFromTheFirstBlock)
   }
 }
 
+// Hosts deliver changes in process calls without frames (to flush automation while the
+// transport stands, or between blocks) and read the latency right after. DPF never runs the
+// plug-in for an empty call, so no block steps the glides there; the changes themselves
+// arrive, and the latency they cause is reported from that very call: the plug-in asks for the
+// restart that tells the host, and the host reads the new value before any audio.
+TEST_P(ClapLatency, EmptyProcessCallsMoveTheLatencyAtOnce)
+{
+  using corvale::kFilterBypass, corvale::kLpf, corvale::kOversampling, corvale::kPreampBypass;
+  const LatencyCase steps[] = {
+    {"oversampling on", {{kOversampling, 1}}, 64},
+    {"low-pass in as well", {{kFilterBypass, 1}, {kLpf, 3}}, 81},
+    {"amplifier out", {{kPreampBypass, 0}}, 17},
+    {"filters out, amplifier in", {{kFilterBypass, 0}, {kPreampBypass, 1}}, 64},
+    {"oversampling off", {{kOversampling, 0}}, 0},
+  };
+  ClapPlugin plugin(mFiles.clapFile, mFiles.clapId);
+  plugin.Activate(48000.0, 64);
+  const claphost::Planar block(static_cast<size_t>(GetParam()), std::vector<float>(64, 0.25f));
+  plugin.Process(block);
+  plugin.HandleRequests();
+  ASSERT_EQ(plugin.Latency(), 0u);
+  for (const LatencyCase& step : steps)
+  {
+    SCOPED_TRACE(step.name);
+    const int restarts = plugin.RestartRequestCount();
+    EXPECT_TRUE(plugin.Process(claphost::Planar(static_cast<size_t>(GetParam())), Values(step.settings)).front().empty());
+    EXPECT_EQ(plugin.RestartRequestCount(), restarts + 1) << "the empty call must ask for the restart";
+    plugin.HandleRequests();
+    EXPECT_EQ(plugin.Latency(), step.latency);
+    // The next block runs on those settings and reports the same.
+    plugin.Process(block);
+    plugin.HandleRequests();
+    EXPECT_EQ(plugin.Latency(), step.latency);
+    EXPECT_EQ(plugin.RestartRequestCount(), restarts + 1);
+  }
+}
+
 // Every parameter at a random value of its range: a step for stepped ones, any value a host
 // float holds for Output.
 Settings RandomSettings(unsigned seed)
@@ -233,6 +271,143 @@ TEST_P(ClapState, SaveLoadSaveIsIdenticalAndCarriesTheChunk)
   }
 }
 
+// How a value reaches the plug-in: a parameter event in a block with audio, in an empty
+// process call, or the params flush of an inactive plug-in.
+enum class Path { kBlock, kEmptyCall, kFlush };
+
+struct PathCase
+{
+  const char* name;
+  Path path;
+};
+
+const PathCase kPaths[] = {
+  {"event in a block", Path::kBlock},
+  {"event in an empty call", Path::kEmptyCall},
+  {"flush while inactive", Path::kFlush},
+};
+
+void Deliver(ClapPlugin& plugin, Path path, int channels, const ParamValues& values)
+{
+  if (path == Path::kFlush)
+  {
+    plugin.Deactivate();
+    plugin.Flush(values);
+    plugin.Activate(48000.0, 64);
+    return;
+  }
+  const size_t frames = path == Path::kBlock ? 64 : 0;
+  plugin.Process(claphost::Planar(static_cast<size_t>(channels), std::vector<float>(frames, 0.1f)), values);
+  plugin.HandleRequests();
+}
+
+using ClapNonNumbers = ClapPluginTest;
+
+// A value that is not a number is no setting: through every path and on every parameter (the
+// host's bypass included) it leaves the value, its text and the saved state as they were.
+// Infinities are out-of-range values like any other and land on the range's ends.
+TEST_P(ClapNonNumbers, NaNChangesNothingAndInfinitiesLandOnTheEnds)
+{
+  // Off every default and end where the range allows, so that a move shows.
+  const Settings start = {{corvale::kGain, 7}, {corvale::kOutput, -3.5}, {corvale::kHpf, 2}, {corvale::kLpf, 1},
+                          {corvale::kFilterBypass, 1}, {corvale::kPreampBypass, 1}, {corvale::kMicPre, 1},
+                          {corvale::kPhase, 1}, {corvale::kOversampling, 1}};
+  ParamValues startValues = Values(start);
+  startValues.emplace_back(corvale::kHostBypassIndex, 1.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const PathCase& path : kPaths)
+    for (int i = 0; i < corvale::kDpfParamCount; ++i)
+    {
+      const clap_id id = static_cast<clap_id>(i);
+      SCOPED_TRACE(std::string(path.name) + ", parameter " + std::to_string(i));
+      ClapPlugin plugin(mFiles.clapFile, mFiles.clapId);
+      plugin.Flush(startValues);
+      plugin.Activate(48000.0, 64);
+      Deliver(plugin, Path::kBlock, GetParam(), {});
+      const double before = plugin.Value(id);
+      const std::optional<std::string> shown = plugin.ValueToText(id, before);
+      const std::vector<uint8_t> saved = plugin.SaveState();
+
+      Deliver(plugin, path.path, GetParam(), {{id, std::numeric_limits<double>::quiet_NaN()}});
+      EXPECT_EQ(plugin.Value(id), before);
+      EXPECT_EQ(plugin.ValueToText(id, plugin.Value(id)), shown);
+      EXPECT_EQ(plugin.SaveState(), saved);
+
+      const claphost::ParamInfo info = plugin.Params()[static_cast<size_t>(i)];
+      Deliver(plugin, path.path, GetParam(), {{id, inf}});
+      EXPECT_EQ(plugin.Value(id), info.maximum);
+      Deliver(plugin, path.path, GetParam(), {{id, -inf}});
+      EXPECT_EQ(plugin.Value(id), info.minimum);
+      if (i < corvale::kNumParams)
+      {
+        EXPECT_EQ(ClapChunk(plugin.SaveState()).values[i], info.minimum);
+      }
+    }
+}
+
+// Many random values from a host that sends anything (in range, far out of it, NaN, both
+// infinities, subnormals, values no float holds) in blocks of random length, empty ones
+// included, and flushes between: no saved chunk ever holds a NaN, and every value is where
+// the plug-in's own rules put the last real number (rounded to the float DPF passes on, an
+// echo of the current value kept as its double, stepped values rounded, all clamped).
+TEST_P(ClapNonNumbers, SavedChunkNeverHoldsNaNAfterFuzz)
+{
+  std::mt19937 random(GetParam() == 1 ? 11u : 22u);
+  std::uniform_int_distribution<int> param(0, corvale::kNumParams - 1), kind(0, 7), frames(0, 64);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  iplug::IParam expected[corvale::kNumParams];
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    corvale::DeclareParam(expected[i], corvale::kParams[i]);
+
+  ClapPlugin plugin(mFiles.clapFile, mFiles.clapId);
+  plugin.Activate(48000.0, 64);
+  for (int round = 0; round < 400; ++round)
+  {
+    ParamValues values;
+    for (int n = 0; n < 8; ++n)
+    {
+      const int i = param(random);
+      const corvale::ParamRow& row = corvale::kParams[i];
+      double value = 0.0;
+      switch (kind(random))
+      {
+        case 0: value = std::numeric_limits<double>::quiet_NaN(); break;
+        case 1: value = std::numeric_limits<double>::infinity(); break;
+        case 2: value = -std::numeric_limits<double>::infinity(); break;
+        case 3: value = (unit(random) - 0.5) * 2e6; break;
+        case 4: value = (unit(random) - 0.5) * 1e-310; break; // subnormal
+        case 5: value = (unit(random) - 0.5) * 1e300; break;  // a float holds none of these
+        default: value = row.min + (row.max - row.min) * unit(random); break;
+      }
+      values.emplace_back(static_cast<clap_id>(i), value);
+      // What the plug-in does with it, as the host's float reaches it.
+      const float received = static_cast<float>(value);
+      if (received == received && received != static_cast<float>(expected[i].Value()))
+        expected[i].Set(static_cast<double>(received));
+    }
+    if (round % 10 == 9)
+    {
+      plugin.Deactivate();
+      plugin.Flush(values);
+      plugin.Activate(48000.0, 64);
+    }
+    else
+      plugin.Process(claphost::Planar(static_cast<size_t>(GetParam()), std::vector<float>(static_cast<size_t>(frames(random)), 0.1f)),
+                     values);
+    plugin.HandleRequests();
+
+    const corvale::StateChunkContents chunk = ClapChunk(plugin.SaveState());
+    ASSERT_EQ(chunk.valuesPresent, corvale::kNumParams);
+    for (int i = 0; i < corvale::kNumParams; ++i)
+    {
+      ASSERT_FALSE(std::isnan(chunk.values[i])) << corvale::kParams[i].name << " after round " << round;
+      ASSERT_EQ(chunk.values[i], expected[i].Value()) << corvale::kParams[i].name << " after round " << round;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ClapNonNumbers, ::testing::Values(2, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "Mono" : "Stereo"; });
 INSTANTIATE_TEST_SUITE_P(Channels, ClapPluginTest, ::testing::Values(2, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "Mono" : "Stereo"; });
 INSTANTIATE_TEST_SUITE_P(Channels, ClapLatency, ::testing::Values(2, 1),
