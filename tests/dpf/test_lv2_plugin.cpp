@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -58,10 +60,11 @@ public:
   std::map<std::string, std::string> SaveState() { return mPlugin.SaveState(); }
   void RestoreState(const std::map<std::string, std::string>& values) { mPlugin.RestoreState(values); }
   void LoadPreset(const std::string& uri) { mPlugin.LoadPreset(uri); }
+  const std::vector<lv2host::ControlPort>& Controls() const { return mPlugin.ControlInputs(); }
 
   std::vector<std::vector<float>> Run(const std::vector<std::vector<float>>& inputs)
   {
-    const int frames = static_cast<int>(inputs.at(0).size());
+    const int frames = static_cast<int>(inputs.at(0).size()); // 0 for a run without frames
     std::vector<std::vector<float>> outputs(static_cast<size_t>(mPlugin.AudioOutputs()),
                                             std::vector<float>(static_cast<size_t>(frames)));
     std::vector<const float*> in;
@@ -292,6 +295,121 @@ TEST_P(Lv2Plugin, ReportsLatencyFromTheFirstBlockAndBypassesDelayedByIt)
       for (size_t i = static_cast<size_t>(lc.latency); i < in[c].size(); ++i)
         ASSERT_EQ(out[c][i], in[c][i - static_cast<size_t>(lc.latency)]) << "channel " << c << " frame " << i;
   }
+}
+
+// Hosts run a plug-in for no frames to deliver control changes, and read the latency port
+// after. DPF does not run the plug-in for such a call (no block steps the glides), but it does
+// hand over the controls and write the latency port: the port shows the new settings' latency
+// from that very call, before any audio.
+TEST_P(Lv2Plugin, RunWithoutFramesReportsTheNewLatencyAtOnce)
+{
+  const PluginCase& pc = GetParam();
+  const LatencyCase steps[] = {
+    {"oversampling on", {{"oversampling", 1}}, 64},
+    {"low-pass in as well", {{"filter_bypass", 1}, {"lowpass_filter", 3}}, 81},
+    {"amplifier out", {{"preamp_bypass", 0}}, 17},
+    {"filters out, amplifier in", {{"filter_bypass", 0}, {"preamp_bypass", 1}}, 64},
+    {"oversampling off", {{"oversampling", 0}}, 0},
+  };
+  Lv2Instance instance(pc.uri);
+  instance.Activate();
+  instance.Run(TestSignal(pc.channels, 64, 0));
+  ASSERT_EQ(instance.Latency(), 0);
+  const std::vector<std::vector<float>> noFrames(static_cast<size_t>(pc.channels));
+  for (const LatencyCase& step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    for (const auto& [symbol, value] : step.settings)
+      instance.SetControl(symbol, value);
+    instance.Run(noFrames);
+    EXPECT_EQ(instance.Latency(), step.latency);
+    instance.Run(TestSignal(pc.channels, 64, 64));
+    EXPECT_EQ(instance.Latency(), step.latency);
+  }
+}
+
+// A control port holding NaN changes nothing: the saved state stays byte for byte, whether the
+// runs that see it have frames or none. Infinities land on the range's ends, as out-of-range
+// values do.
+TEST_P(Lv2Plugin, NaNOnAControlPortChangesNothingAndInfinitiesLandOnTheEnds)
+{
+  const PluginCase& pc = GetParam();
+  const std::map<std::string, float> start = {{"gain", 7},          {"output", -3.5f}, {"highpass_filter", 2},
+                                              {"lowpass_filter", 1}, {"filter_bypass", 1}, {"preamp_bypass", 1},
+                                              {"mic_pre", 1},        {"phase", 1},         {"oversampling", 1}};
+  const std::vector<std::vector<float>> noFrames(static_cast<size_t>(pc.channels));
+  for (int frames : {64, 0})
+    for (int i = 0; i < corvale::kNumParams; ++i)
+    {
+      const corvale::ParamRow& row = corvale::kParams[i];
+      SCOPED_TRACE(std::string(row.symbol) + (frames == 0 ? ", runs without frames" : ""));
+      Lv2Instance instance(pc.uri);
+      for (const auto& [symbol, value] : start)
+        instance.SetControl(symbol, value);
+      instance.Activate();
+      instance.Run(TestSignal(pc.channels, 64, 0));
+      const std::string saved = instance.SaveState().at(kChunkKey);
+      const auto run = [&] { instance.Run(frames == 0 ? noFrames : TestSignal(pc.channels, frames, 64)); };
+
+      instance.SetControl(row.symbol, std::numeric_limits<float>::quiet_NaN());
+      run();
+      EXPECT_EQ(instance.SaveState().at(kChunkKey), saved);
+      instance.SetControl(row.symbol, std::numeric_limits<float>::infinity());
+      run();
+      EXPECT_EQ(ChunkValues(instance.SaveState().at(kChunkKey)).at(static_cast<size_t>(i)), row.max);
+      instance.SetControl(row.symbol, -std::numeric_limits<float>::infinity());
+      run();
+      EXPECT_EQ(ChunkValues(instance.SaveState().at(kChunkKey)).at(static_cast<size_t>(i)), row.min);
+    }
+}
+
+// Control ports fuzzed with anything a float holds (in range, far out of it, NaN, both
+// infinities, subnormals) over runs of random length, empty ones included: no saved chunk
+// ever holds a NaN or a value out of its range; and values set afterwards are saved as set.
+TEST_P(Lv2Plugin, SavedChunkNeverHoldsNaNAfterControlFuzz)
+{
+  const PluginCase& pc = GetParam();
+  std::mt19937 random(pc.channels == 1 ? 5u : 6u);
+  Lv2Instance instance(pc.uri);
+  const std::vector<lv2host::ControlPort>& ports = instance.Controls();
+  std::uniform_int_distribution<size_t> port(0, ports.size() - 1);
+  std::uniform_int_distribution<int> kind(0, 5), frames(0, 64);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  instance.Activate();
+  for (int round = 0; round < 400; ++round)
+  {
+    for (int n = 0; n < 6; ++n)
+    {
+      const lv2host::ControlPort& control = ports[port(random)];
+      float value = 0.0f;
+      switch (kind(random))
+      {
+        case 0: value = std::numeric_limits<float>::quiet_NaN(); break;
+        case 1: value = std::numeric_limits<float>::infinity(); break;
+        case 2: value = -std::numeric_limits<float>::infinity(); break;
+        case 3: value = (unit(random) - 0.5f) * 2e6f; break;
+        case 4: value = (unit(random) - 0.5f) * 1e-40f; break; // subnormal
+        default: value = control.minimum + (control.maximum - control.minimum) * unit(random); break;
+      }
+      instance.SetControl(control.symbol, value);
+    }
+    const int length = frames(random);
+    instance.Run(length == 0 ? std::vector<std::vector<float>>(static_cast<size_t>(pc.channels))
+                             : TestSignal(pc.channels, length, round));
+    const std::vector<double> values = ChunkValues(instance.SaveState().at(kChunkKey));
+    ASSERT_EQ(values.size(), static_cast<size_t>(corvale::kNumParams));
+    for (int i = 0; i < corvale::kNumParams; ++i)
+    {
+      const corvale::ParamRow& row = corvale::kParams[i];
+      ASSERT_TRUE(values[static_cast<size_t>(i)] >= row.min && values[static_cast<size_t>(i)] <= row.max)
+        << row.symbol << " holds " << values[static_cast<size_t>(i)] << " after round " << round;
+    }
+  }
+  const std::vector<double> last = {5, 2.5, 3, 2, 1, 0, 1, 1, 0};
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    instance.SetControl(corvale::kParams[i].symbol, static_cast<float>(last[static_cast<size_t>(i)]));
+  instance.Run(TestSignal(pc.channels, 16, 0));
+  EXPECT_EQ(ChunkValues(instance.SaveState().at(kChunkKey)), last);
 }
 
 // Settings given before activation hold from the first sample, exactly as the binding

@@ -311,8 +311,9 @@ void Lv2Plugin::PrepareAtomPorts()
 
 void Lv2Plugin::Run(const float* const* inputs, float* const* outputs, int frames)
 {
-  if (frames < 1 || frames > mMaxBlock)
-    throw std::invalid_argument("block of " + std::to_string(frames) + " frames exceeds the maximum");
+  // An empty block is allowed: hosts run plug-ins for no frames to deliver control changes.
+  if (frames < 0 || frames > mMaxBlock)
+    throw std::invalid_argument("a block of " + std::to_string(frames) + " frames is out of range");
   // Audio ports are connected anew for each block: a host may hand other buffers every time.
   for (size_t c = 0; c < mAudioIns.size(); ++c)
     lilv_instance_connect_port(mInstance, mAudioIns[c], const_cast<float*>(inputs[c]));

@@ -69,7 +69,7 @@ public:
 
   void Activate();
   void Deactivate();
-  // One block of at most maxBlock frames; buffers are planar, one per audio port.
+  // One block of 0 to maxBlock frames; buffers are planar, one per audio port.
   void Run(const float* const* inputs, float* const* outputs, int frames);
   // The value of the output port designated as latency, or -1 without one.
   int Latency() const;
