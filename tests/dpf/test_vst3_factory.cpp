@@ -2,10 +2,15 @@
 // processor and controller classes under our vendor and stable class identifiers, and the
 // controller listing the parameters a host shows and automates.
 #include "HostWords.h"
+#include "travesty/audio_processor.h"
+#include "travesty/bstream.h"
+#include "travesty/component.h"
 #include "travesty/edit_controller.h"
 #include "travesty/factory.h"
 
 #include "hosts/dpf/DpfParameters.h"
+#include "platform/StateHex.h"
+#include "plugin/StateChunk.h"
 #include "plugin/Identity.h"
 #include "plugin/Corvale.h"
 
@@ -14,8 +19,10 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,6 +178,280 @@ TEST_P(Vst3Factory, ControllerListsTheParameters)
 
   EXPECT_EQ(cpp->base.terminate(controller), V3_OK);
   v3_cpp_obj_unref(controller);
+  v3_cpp_obj_unref(factory);
+}
+
+// The controller, which holds the host's copy of every value: a normalised value that is not a
+// number changes nothing on any parameter (the bypass included), and infinities do what any
+// value outside 0 ... 1 does there: DPF refuses them and the value stays.
+TEST_P(Vst3Factory, ControllerKeepsEveryValueOnNaNAndInfinities)
+{
+  v3_plugin_factory** factory = EnterModule(GetParam());
+  ASSERT_NE(factory, nullptr);
+  v3_class_info cls{};
+  ASSERT_EQ(v3_cpp_obj(factory)->get_class_info(factory, 1, &cls), V3_OK);
+  void* instance = nullptr;
+  ASSERT_EQ(v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_edit_controller_iid, &instance), V3_OK);
+  auto** controller = static_cast<v3_edit_controller**>(instance);
+  auto* cpp = reinterpret_cast<v3_edit_controller_cpp*>(*controller);
+  ASSERT_EQ(cpp->base.initialize(controller, nullptr), V3_OK);
+
+  const double inf = std::numeric_limits<double>::infinity();
+  const double notValues[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1.5, -0.5};
+  const int32_t count = cpp->ctrl.get_parameter_count(controller);
+  const int32_t first = count - corvale::kDpfParamCount;
+  for (int i = 0; i < corvale::kDpfParamCount; ++i)
+  {
+    SCOPED_TRACE(i);
+    v3_param_info pi{};
+    ASSERT_EQ(cpp->ctrl.get_parameter_info(controller, first + i, &pi), V3_OK);
+    // Away from the low end, which a NaN read as a value would give: the top for switches, a
+    // step below it for stepped values, three quarters for Output.
+    const double start = pi.step_count > 1 ? 1.0 - 1.0 / pi.step_count : pi.step_count == 1 ? 1.0 : 0.75;
+    cpp->ctrl.set_parameter_normalised(controller, pi.param_id, start);
+    const double before = cpp->ctrl.get_parameter_normalised(controller, pi.param_id);
+    ASSERT_NEAR(before, start, 1e-6);
+    for (double value : notValues)
+    {
+      cpp->ctrl.set_parameter_normalised(controller, pi.param_id, value);
+      EXPECT_EQ(cpp->ctrl.get_parameter_normalised(controller, pi.param_id), before) << "after " << value;
+    }
+  }
+
+  EXPECT_EQ(cpp->base.terminate(controller), V3_OK);
+  v3_cpp_obj_unref(controller);
+  v3_cpp_obj_unref(factory);
+}
+
+// ---- The few host objects a VST3 processor call needs, as plain structures whose first member
+// is the interface table, as VST3 lays out its objects. None is reference-counted: each
+// lives on the test's stack for the whole call.
+
+v3_result V3_API NoInterface(void*, const v3_tuid, void** obj)
+{
+  *obj = nullptr;
+  return V3_NO_INTERFACE;
+}
+uint32_t V3_API NoCount(void*)
+{
+  return 1;
+}
+
+// One parameter's change at frame 0; as an output queue it takes points and drops them.
+struct ParamQueue
+{
+  const v3_param_value_queue_cpp* table;
+  v3_param_id id;
+  double value;
+};
+
+const v3_param_value_queue_cpp kQueueTable = [] {
+  v3_param_value_queue_cpp table{};
+  table.query_interface = NoInterface;
+  table.ref = NoCount;
+  table.unref = NoCount;
+  table.queue.get_param_id = [](void* self) { return (*static_cast<ParamQueue*>(self)).id; };
+  table.queue.get_point_count = [](void*) { return int32_t{1}; };
+  table.queue.get_point = [](void* self, int32_t, int32_t* offset, double* value) -> v3_result {
+    *offset = 0;
+    *value = static_cast<ParamQueue*>(self)->value;
+    return V3_OK;
+  };
+  table.queue.add_point = [](void*, int32_t, double, int32_t* index) -> v3_result {
+    *index = 0;
+    return V3_OK;
+  };
+  return table;
+}();
+
+struct ParamChanges
+{
+  const v3_param_changes_cpp* table;
+  std::vector<ParamQueue>* queues;
+  ParamQueue sink;
+};
+
+const v3_param_changes_cpp kChangesTable = [] {
+  v3_param_changes_cpp table{};
+  table.query_interface = NoInterface;
+  table.ref = NoCount;
+  table.unref = NoCount;
+  table.changes.get_param_count = [](void* self) {
+    return static_cast<int32_t>(static_cast<ParamChanges*>(self)->queues->size());
+  };
+  table.changes.get_param_data = [](void* self, int32_t index) {
+    return reinterpret_cast<v3_param_value_queue**>(&(*static_cast<ParamChanges*>(self)->queues)[static_cast<size_t>(index)]);
+  };
+  table.changes.add_param_data = [](void* self, v3_param_id*, int32_t* index) {
+    *index = 0;
+    return reinterpret_cast<v3_param_value_queue**>(&static_cast<ParamChanges*>(self)->sink);
+  };
+  return table;
+}();
+
+struct BStreamTable : v3_funknown
+{
+  v3_bstream stream;
+};
+
+// A stream that keeps what is written.
+struct ByteStream
+{
+  const BStreamTable* table;
+  std::string bytes;
+};
+
+const BStreamTable kStreamTable = [] {
+  BStreamTable table{};
+  table.query_interface = NoInterface;
+  table.ref = NoCount;
+  table.unref = NoCount;
+  table.stream.read = [](void*, void*, int32_t, int32_t* read) -> v3_result {
+    *read = 0;
+    return V3_OK;
+  };
+  table.stream.write = [](void* self, void* buffer, int32_t size, int32_t* written) -> v3_result {
+    static_cast<ByteStream*>(self)->bytes.append(static_cast<const char*>(buffer), static_cast<size_t>(size));
+    *written = size;
+    return V3_OK;
+  };
+  table.stream.seek = [](void*, int64_t, int32_t, int64_t* result) -> v3_result {
+    if (result)
+      *result = 0;
+    return V3_OK;
+  };
+  table.stream.tell = [](void* self, int64_t* position) -> v3_result {
+    *position = static_cast<int64_t>(static_cast<ByteStream*>(self)->bytes.size());
+    return V3_OK;
+  };
+  return table;
+}();
+
+// Our parameters' ids, from the controller's list: DPF's own come first.
+std::vector<v3_param_id> ParamIds(v3_plugin_factory** factory)
+{
+  std::vector<v3_param_id> ids;
+  v3_class_info cls{};
+  void* instance = nullptr;
+  if (v3_cpp_obj(factory)->get_class_info(factory, 1, &cls) != V3_OK ||
+      v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_edit_controller_iid, &instance) != V3_OK)
+    return ids;
+  auto** controller = static_cast<v3_edit_controller**>(instance);
+  auto* cpp = reinterpret_cast<v3_edit_controller_cpp*>(*controller);
+  cpp->base.initialize(controller, nullptr);
+  const int32_t count = cpp->ctrl.get_parameter_count(controller);
+  for (int32_t j = count - corvale::kDpfParamCount; j < count; ++j)
+  {
+    v3_param_info info{};
+    cpp->ctrl.get_parameter_info(controller, j, &info);
+    ids.push_back(info.param_id);
+  }
+  cpp->base.terminate(controller);
+  v3_cpp_obj_unref(controller);
+  return ids;
+}
+
+// The hex text saved under the chunk key.
+std::string ChunkHexIn(const std::string& state)
+{
+  const std::string key = std::string(1, '\0') + "chunk" + std::string(1, '\0');
+  const size_t at = state.find(key);
+  if (at == std::string::npos)
+    return "(missing)";
+  const size_t begin = at + key.size();
+  return state.substr(begin, state.find('\0', begin) - begin);
+}
+
+// The processor, as a host automates it: a value in a block's input queue that is not a
+// number changes nothing on any parameter (DPF read it as the range's low end: a switch went
+// off, a stepped value to its minimum), so the saved state stays byte for byte; infinities
+// land on the range's ends.
+TEST_P(Vst3Factory, ProcessorKeepsEveryValueOnNaNAndClampsInfinities)
+{
+  v3_plugin_factory** factory = EnterModule(GetParam());
+  ASSERT_NE(factory, nullptr);
+  v3_class_info cls{};
+  ASSERT_EQ(v3_cpp_obj(factory)->get_class_info(factory, 0, &cls), V3_OK);
+  void* instance = nullptr;
+  ASSERT_EQ(v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_component_iid, &instance), V3_OK);
+  auto** component = static_cast<v3_component**>(instance);
+  auto* comp = reinterpret_cast<v3_component_cpp*>(*component);
+  ASSERT_EQ(comp->base.initialize(component, nullptr), V3_OK);
+  void* processorObject = nullptr;
+  ASSERT_EQ(comp->query_interface(component, v3_audio_processor_iid, &processorObject), V3_OK);
+  auto** processor = static_cast<v3_audio_processor**>(processorObject);
+  auto* proc = reinterpret_cast<v3_audio_processor_cpp*>(*processor);
+
+  v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
+  ASSERT_EQ(proc->proc.setup_processing(processor, &setup), V3_OK);
+  ASSERT_EQ(comp->comp.set_active(component, true), V3_OK);
+  proc->proc.set_processing(processor, true);
+
+  const int channels = std::string(GetParam().uniqueID) == "CVL1" ? 1 : 2;
+  std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(64, 0.1f)), out = in;
+  std::vector<float*> inPointers, outPointers;
+  for (int c = 0; c < channels; ++c)
+  {
+    inPointers.push_back(in[static_cast<size_t>(c)].data());
+    outPointers.push_back(out[static_cast<size_t>(c)].data());
+  }
+  v3_audio_bus_buffers inBus{}, outBus{};
+  inBus.num_channels = outBus.num_channels = channels;
+  inBus.channel_buffers_32 = inPointers.data();
+  outBus.channel_buffers_32 = outPointers.data();
+  // One block with these changes at frame 0.
+  const auto block = [&](std::vector<ParamQueue> queues) {
+    ParamChanges changes{&kChangesTable, &queues, {&kQueueTable, 0, 0.0}};
+    ParamChanges echoes{&kChangesTable, nullptr, {&kQueueTable, 0, 0.0}};
+    std::vector<ParamQueue> none;
+    echoes.queues = &none;
+    v3_process_data data{};
+    data.process_mode = V3_REALTIME;
+    data.symbolic_sample_size = V3_SAMPLE_32;
+    data.nframes = 64;
+    data.num_input_buses = data.num_output_buses = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.input_params = reinterpret_cast<v3_param_changes**>(&changes);
+    data.output_params = reinterpret_cast<v3_param_changes**>(&echoes);
+    EXPECT_EQ(proc->proc.process(processor, &data), V3_OK);
+  };
+  const auto saved = [&] {
+    ByteStream stream{&kStreamTable, {}};
+    EXPECT_EQ(comp->comp.get_state(component, reinterpret_cast<v3_bstream**>(&stream)), V3_OK);
+    return ChunkHexIn(stream.bytes);
+  };
+
+  const std::vector<v3_param_id> ids = ParamIds(factory);
+  ASSERT_EQ(ids.size(), static_cast<size_t>(corvale::kDpfParamCount));
+  const auto plug = std::make_unique<Corvale>(iplug::InstanceInfo{});
+  for (int i = 0; i < corvale::kNumParams; ++i)
+  {
+    SCOPED_TRACE(corvale::kParams[i].name);
+    // Near the top of the range, where neither a NaN read as the low end nor a clamp hides.
+    const iplug::IParam& param = *plug->GetParam(i);
+    const double top = param.Type() == iplug::IParam::kTypeInt && param.GetMax() - param.GetMin() > 1
+                         ? param.ToNormalized(param.GetMax() - 1)
+                         : param.Type() == iplug::IParam::kTypeInt ? 1.0 : 0.75;
+    const v3_param_id id = ids[static_cast<size_t>(i)];
+    block({{&kQueueTable, id, top}});
+    const std::string before = saved();
+    block({{&kQueueTable, id, std::numeric_limits<double>::quiet_NaN()}});
+    EXPECT_EQ(saved(), before);
+    block({{&kQueueTable, id, std::numeric_limits<double>::infinity()}});
+    double value = 0.0;
+    std::memcpy(&value, corvale::HexToBytes(saved()).data() + corvale::StateValueOffset(i), sizeof value);
+    EXPECT_EQ(value, param.GetMax());
+    block({{&kQueueTable, id, -std::numeric_limits<double>::infinity()}});
+    std::memcpy(&value, corvale::HexToBytes(saved()).data() + corvale::StateValueOffset(i), sizeof value);
+    EXPECT_EQ(value, param.GetMin());
+  }
+
+  proc->proc.set_processing(processor, false);
+  comp->comp.set_active(component, false);
+  EXPECT_EQ(comp->base.terminate(component), V3_OK);
+  v3_cpp_obj_unref(processor);
+  v3_cpp_obj_unref(component);
   v3_cpp_obj_unref(factory);
 }
 

@@ -1,7 +1,10 @@
 # The VST3 wrapper of Debian's DPF with our fixes for Ardour 7.3, applied when building to a
 # copy in the build folder; /usr/share/dpf stays as Debian ships it.
 #
-# vst3-host-lock-and-latency.patch changes DistrhoPluginVST3.cpp in two places:
+# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in three places:
+# - A normalised value that is not a number changes nothing: DPF's conversion read it as the
+#   range's low end, so a host's NaN switched a switch off and put a stepped value at its
+#   minimum, and left NaN as the host's copy of a continuous one.
 # - A program change (a factory preset) hands its values to the host as parameter edits
 #   instead of calling restartComponent(kParamValuesChanged) at once: Ardour 7.3 changes the
 #   program with its process lock held and its restartComponent takes the same lock, so the
@@ -13,7 +16,7 @@
 # The compiler finds DPF's other files through a folder of links that mirrors distrho/, so the
 # patched file's relative includes resolve as they do in place. Nothing else of DPF is copied.
 
-set(CORVALE_DPF_VST3_PATCH ${CMAKE_CURRENT_LIST_DIR}/vst3-host-lock-and-latency.patch)
+set(CORVALE_DPF_VST3_PATCH ${CMAKE_CURRENT_LIST_DIR}/vst3-host-fixes.patch)
 set(_mirror ${CMAKE_BINARY_DIR}/dpf-patched/distrho)
 set(_patched ${_mirror}/src/DistrhoPluginVST3.cpp)
 
