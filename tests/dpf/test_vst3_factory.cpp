@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,96 +363,155 @@ std::string ChunkHexIn(const std::string& state)
   return state.substr(begin, state.find('\0', begin) - begin);
 }
 
-// The processor, as a host automates it: a value in a block's input queue that is not a
-// number changes nothing on any parameter (DPF read it as the range's low end: a switch went
-// off, a stepped value to its minimum), so the saved state stays byte for byte; infinities
-// land on the range's ends.
-TEST_P(Vst3Factory, ProcessorKeepsEveryValueOnNaNAndClampsInfinities)
+// The processor (component) of one module, set up at 48 kHz for blocks of up to 64 frames and
+// processing, driven as a host drives it.
+class Vst3Processor
 {
-  v3_plugin_factory** factory = EnterModule(GetParam());
-  ASSERT_NE(factory, nullptr);
-  v3_class_info cls{};
-  ASSERT_EQ(v3_cpp_obj(factory)->get_class_info(factory, 0, &cls), V3_OK);
-  void* instance = nullptr;
-  ASSERT_EQ(v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_component_iid, &instance), V3_OK);
-  auto** component = static_cast<v3_component**>(instance);
-  auto* comp = reinterpret_cast<v3_component_cpp*>(*component);
-  ASSERT_EQ(comp->base.initialize(component, nullptr), V3_OK);
-  void* processorObject = nullptr;
-  ASSERT_EQ(comp->query_interface(component, v3_audio_processor_iid, &processorObject), V3_OK);
-  auto** processor = static_cast<v3_audio_processor**>(processorObject);
-  auto* proc = reinterpret_cast<v3_audio_processor_cpp*>(*processor);
-
-  v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
-  ASSERT_EQ(proc->proc.setup_processing(processor, &setup), V3_OK);
-  ASSERT_EQ(comp->comp.set_active(component, true), V3_OK);
-  proc->proc.set_processing(processor, true);
-
-  const int channels = std::string(GetParam().uniqueID) == "CVL1" ? 1 : 2;
-  std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(64, 0.1f)), out = in;
-  std::vector<float*> inPointers, outPointers;
-  for (int c = 0; c < channels; ++c)
+public:
+  Vst3Processor(v3_plugin_factory** factory, int channels)
+    : mIn(static_cast<size_t>(channels), std::vector<float>(64, 0.1f)), mOut(mIn)
   {
-    inPointers.push_back(in[static_cast<size_t>(c)].data());
-    outPointers.push_back(out[static_cast<size_t>(c)].data());
+    v3_class_info cls{};
+    void* instance = nullptr;
+    if (v3_cpp_obj(factory)->get_class_info(factory, 0, &cls) != V3_OK ||
+        v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_component_iid, &instance) != V3_OK)
+      throw std::runtime_error("no component");
+    mComponent = static_cast<v3_component**>(instance);
+    mComp = reinterpret_cast<v3_component_cpp*>(*mComponent);
+    mComp->base.initialize(mComponent, nullptr);
+    void* processor = nullptr;
+    if (mComp->query_interface(mComponent, v3_audio_processor_iid, &processor) != V3_OK)
+      throw std::runtime_error("no audio processor");
+    mProcessor = static_cast<v3_audio_processor**>(processor);
+    mProc = reinterpret_cast<v3_audio_processor_cpp*>(*mProcessor);
+    v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
+    mProc->proc.setup_processing(mProcessor, &setup);
+    mComp->comp.set_active(mComponent, true);
+    mProc->proc.set_processing(mProcessor, true);
+    for (size_t c = 0; c < mIn.size(); ++c)
+    {
+      mInPointers.push_back(mIn[c].data());
+      mOutPointers.push_back(mOut[c].data());
+    }
   }
-  v3_audio_bus_buffers inBus{}, outBus{};
-  inBus.num_channels = outBus.num_channels = channels;
-  inBus.channel_buffers_32 = inPointers.data();
-  outBus.channel_buffers_32 = outPointers.data();
-  // One block with these changes at frame 0.
-  const auto block = [&](std::vector<ParamQueue> queues) {
-    ParamChanges changes{&kChangesTable, &queues, {&kQueueTable, 0, 0.0}};
-    ParamChanges echoes{&kChangesTable, nullptr, {&kQueueTable, 0, 0.0}};
+
+  ~Vst3Processor()
+  {
+    mProc->proc.set_processing(mProcessor, false);
+    mComp->comp.set_active(mComponent, false);
+    mComp->base.terminate(mComponent);
+    v3_cpp_obj_unref(mProcessor);
+    v3_cpp_obj_unref(mComponent);
+  }
+
+  // One call of `frames` frames (0 to 64) with these changes at frame 0.
+  void Process(int frames, std::vector<ParamQueue> queues)
+  {
     std::vector<ParamQueue> none;
-    echoes.queues = &none;
+    ParamChanges changes{&kChangesTable, &queues, {&kQueueTable, 0, 0.0}};
+    ParamChanges echoes{&kChangesTable, &none, {&kQueueTable, 0, 0.0}};
+    v3_audio_bus_buffers inBus{}, outBus{};
+    inBus.num_channels = outBus.num_channels = static_cast<int32_t>(mIn.size());
+    inBus.channel_buffers_32 = mInPointers.data();
+    outBus.channel_buffers_32 = mOutPointers.data();
     v3_process_data data{};
     data.process_mode = V3_REALTIME;
     data.symbolic_sample_size = V3_SAMPLE_32;
-    data.nframes = 64;
+    data.nframes = frames;
     data.num_input_buses = data.num_output_buses = 1;
     data.inputs = &inBus;
     data.outputs = &outBus;
     data.input_params = reinterpret_cast<v3_param_changes**>(&changes);
     data.output_params = reinterpret_cast<v3_param_changes**>(&echoes);
-    EXPECT_EQ(proc->proc.process(processor, &data), V3_OK);
-  };
-  const auto saved = [&] {
-    ByteStream stream{&kStreamTable, {}};
-    EXPECT_EQ(comp->comp.get_state(component, reinterpret_cast<v3_bstream**>(&stream)), V3_OK);
-    return ChunkHexIn(stream.bytes);
-  };
+    EXPECT_EQ(mProc->proc.process(mProcessor, &data), V3_OK);
+  }
 
+  // The chunk the component's state carries, as hex.
+  std::string SavedChunk()
+  {
+    ByteStream stream{&kStreamTable, {}};
+    EXPECT_EQ(mComp->comp.get_state(mComponent, reinterpret_cast<v3_bstream**>(&stream)), V3_OK);
+    return ChunkHexIn(stream.bytes);
+  }
+
+  double SavedValue(int paramIdx)
+  {
+    double value = 0.0;
+    const std::vector<uint8_t> bytes = corvale::HexToBytes(SavedChunk());
+    if (bytes.size() >= static_cast<size_t>(corvale::kStateChunkBytes))
+      std::memcpy(&value, bytes.data() + corvale::StateValueOffset(paramIdx), sizeof value);
+    return value;
+  }
+
+private:
+  std::vector<std::vector<float>> mIn, mOut;
+  std::vector<float*> mInPointers, mOutPointers;
+  v3_component** mComponent = nullptr;
+  v3_component_cpp* mComp = nullptr;
+  v3_audio_processor** mProcessor = nullptr;
+  v3_audio_processor_cpp* mProc = nullptr;
+};
+
+int Channels(const Vst3Case& vc)
+{
+  return std::string(vc.uniqueID) == "CVL1" ? 1 : 2;
+}
+
+// The processor, as a host automates it: a value in a block's input queue that is not a
+// number changes nothing on any parameter (DPF read it as the range's low end: a switch went
+// off, a stepped value to its minimum), so the saved state stays byte for byte; infinities
+// land on the range's ends. In blocks with frames and in calls without.
+TEST_P(Vst3Factory, ProcessorKeepsEveryValueOnNaNAndClampsInfinities)
+{
+  v3_plugin_factory** factory = EnterModule(GetParam());
+  ASSERT_NE(factory, nullptr);
   const std::vector<v3_param_id> ids = ParamIds(factory);
   ASSERT_EQ(ids.size(), static_cast<size_t>(corvale::kDpfParamCount));
   const auto plug = std::make_unique<Corvale>(iplug::InstanceInfo{});
-  for (int i = 0; i < corvale::kNumParams; ++i)
+  for (int frames : {64, 0})
   {
-    SCOPED_TRACE(corvale::kParams[i].name);
-    // Near the top of the range, where neither a NaN read as the low end nor a clamp hides.
-    const iplug::IParam& param = *plug->GetParam(i);
-    const double top = param.Type() == iplug::IParam::kTypeInt && param.GetMax() - param.GetMin() > 1
-                         ? param.ToNormalized(param.GetMax() - 1)
-                         : param.Type() == iplug::IParam::kTypeInt ? 1.0 : 0.75;
-    const v3_param_id id = ids[static_cast<size_t>(i)];
-    block({{&kQueueTable, id, top}});
-    const std::string before = saved();
-    block({{&kQueueTable, id, std::numeric_limits<double>::quiet_NaN()}});
-    EXPECT_EQ(saved(), before);
-    block({{&kQueueTable, id, std::numeric_limits<double>::infinity()}});
-    double value = 0.0;
-    std::memcpy(&value, corvale::HexToBytes(saved()).data() + corvale::StateValueOffset(i), sizeof value);
-    EXPECT_EQ(value, param.GetMax());
-    block({{&kQueueTable, id, -std::numeric_limits<double>::infinity()}});
-    std::memcpy(&value, corvale::HexToBytes(saved()).data() + corvale::StateValueOffset(i), sizeof value);
-    EXPECT_EQ(value, param.GetMin());
+    Vst3Processor processor(factory, Channels(GetParam()));
+    for (int i = 0; i < corvale::kNumParams; ++i)
+    {
+      SCOPED_TRACE(std::string(corvale::kParams[i].name) + (frames == 0 ? ", calls without frames" : ""));
+      // Near the top of the range, where neither a NaN read as the low end nor a clamp hides.
+      const iplug::IParam& param = *plug->GetParam(i);
+      const bool stepped = param.Type() == iplug::IParam::kTypeInt;
+      const double top = stepped && param.GetMax() - param.GetMin() > 1 ? param.ToNormalized(param.GetMax() - 1)
+                         : stepped                                      ? 1.0
+                                                                        : 0.75;
+      const v3_param_id id = ids[static_cast<size_t>(i)];
+      processor.Process(64, {{&kQueueTable, id, top}});
+      const std::string before = processor.SavedChunk();
+      processor.Process(frames, {{&kQueueTable, id, std::numeric_limits<double>::quiet_NaN()}});
+      EXPECT_EQ(processor.SavedChunk(), before);
+      processor.Process(frames, {{&kQueueTable, id, std::numeric_limits<double>::infinity()}});
+      EXPECT_EQ(processor.SavedValue(i), param.GetMax());
+      processor.Process(frames, {{&kQueueTable, id, -std::numeric_limits<double>::infinity()}});
+      EXPECT_EQ(processor.SavedValue(i), param.GetMin());
+    }
   }
+  v3_cpp_obj_unref(factory);
+}
 
-  proc->proc.set_processing(processor, false);
-  comp->comp.set_active(component, false);
-  EXPECT_EQ(comp->base.terminate(component), V3_OK);
-  v3_cpp_obj_unref(processor);
-  v3_cpp_obj_unref(component);
+// Hosts send parameter changes in calls without frames (automation while the transport
+// stands, a flush before a render); DPF's VST3 wrapper dropped them. Each change holds from
+// that call on, for every parameter.
+TEST_P(Vst3Factory, ProcessorTakesChangesFromCallsWithoutFrames)
+{
+  v3_plugin_factory** factory = EnterModule(GetParam());
+  ASSERT_NE(factory, nullptr);
+  const std::vector<v3_param_id> ids = ParamIds(factory);
+  ASSERT_EQ(ids.size(), static_cast<size_t>(corvale::kDpfParamCount));
+  const auto plug = std::make_unique<Corvale>(iplug::InstanceInfo{});
+  Vst3Processor processor(factory, Channels(GetParam()));
+  processor.Process(64, {});
+  std::vector<ParamQueue> changes;
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    changes.push_back({&kQueueTable, ids[static_cast<size_t>(i)], 1.0});
+  processor.Process(0, changes);
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    EXPECT_EQ(processor.SavedValue(i), plug->GetParam(i)->GetMax()) << corvale::kParams[i].name;
   v3_cpp_obj_unref(factory);
 }
 

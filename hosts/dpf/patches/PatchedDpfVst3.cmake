@@ -1,7 +1,9 @@
 # The VST3 wrapper of Debian's DPF with our fixes for Ardour 7.3, applied when building to a
 # copy in the build folder; /usr/share/dpf stays as Debian ships it.
 #
-# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in three places:
+# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in four places:
+# - Parameter changes in a process call without frames are applied: DPF returned before
+#   reading them, so a host's flush or automation while the transport stood was lost.
 # - A normalised value that is not a number changes nothing: DPF's conversion read it as the
 #   range's low end, so a host's NaN switched a switch off and put a stepped value at its
 #   minimum, and left NaN as the host's copy of a continuous one.
@@ -40,7 +42,7 @@ add_custom_command(
   COMMAND ${CORVALE_PATCH_PROGRAM} --quiet --fuzz=0 --no-backup-if-mismatch
           -o ${_patched} ${DPF_ROOT_DIR}/distrho/src/DistrhoPluginVST3.cpp ${CORVALE_DPF_VST3_PATCH}
   DEPENDS ${DPF_ROOT_DIR}/distrho/src/DistrhoPluginVST3.cpp ${CORVALE_DPF_VST3_PATCH}
-  COMMENT "Patching DPF's VST3 wrapper for Ardour 7.3"
+  COMMENT "Patching DPF's VST3 wrapper (Ardour 7.3, empty calls, non-numbers)"
   VERBATIM)
 add_custom_target(corvale_dpf_vst3_patched DEPENDS ${_patched})
 
