@@ -18,6 +18,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -295,11 +296,14 @@ struct BStreamTable : v3_funknown
   v3_bstream stream;
 };
 
-// A stream that keeps what is written.
+// A stream that keeps what is written and reads it back, moving at most `chunk` bytes a call
+// as a host's stream may.
 struct ByteStream
 {
   const BStreamTable* table;
   std::string bytes;
+  int32_t chunk = 1 << 20;
+  size_t position = 0;
 };
 
 const BStreamTable kStreamTable = [] {
@@ -307,13 +311,19 @@ const BStreamTable kStreamTable = [] {
   table.query_interface = NoInterface;
   table.ref = NoCount;
   table.unref = NoCount;
-  table.stream.read = [](void*, void*, int32_t, int32_t* read) -> v3_result {
-    *read = 0;
+  table.stream.read = [](void* self, void* buffer, int32_t size, int32_t* read) -> v3_result {
+    ByteStream& stream = *static_cast<ByteStream*>(self);
+    const size_t n = std::min({static_cast<size_t>(size), static_cast<size_t>(stream.chunk), stream.bytes.size() - stream.position});
+    std::memcpy(buffer, stream.bytes.data() + stream.position, n);
+    stream.position += n;
+    *read = static_cast<int32_t>(n);
     return V3_OK;
   };
   table.stream.write = [](void* self, void* buffer, int32_t size, int32_t* written) -> v3_result {
-    static_cast<ByteStream*>(self)->bytes.append(static_cast<const char*>(buffer), static_cast<size_t>(size));
-    *written = size;
+    ByteStream& stream = *static_cast<ByteStream*>(self);
+    const int32_t n = std::min(size, stream.chunk);
+    stream.bytes.append(static_cast<const char*>(buffer), static_cast<size_t>(n));
+    *written = n;
     return V3_OK;
   };
   table.stream.seek = [](void*, int64_t, int32_t, int64_t* result) -> v3_result {
@@ -426,13 +436,20 @@ public:
     EXPECT_EQ(mProc->proc.process(mProcessor, &data), V3_OK);
   }
 
-  // The chunk the component's state carries, as hex.
-  std::string SavedChunk()
+  // The component's state, written through a stream taking at most `chunk` bytes a call.
+  std::string SaveState(int32_t chunk = 1 << 20)
   {
-    ByteStream stream{&kStreamTable, {}};
+    ByteStream stream{&kStreamTable, {}, chunk};
     EXPECT_EQ(mComp->comp.get_state(mComponent, reinterpret_cast<v3_bstream**>(&stream)), V3_OK);
-    return ChunkHexIn(stream.bytes);
+    return stream.bytes;
   }
+  void LoadState(const std::string& state, int32_t chunk)
+  {
+    ByteStream stream{&kStreamTable, state, chunk};
+    EXPECT_EQ(mComp->comp.set_state(mComponent, reinterpret_cast<v3_bstream**>(&stream)), V3_OK);
+  }
+  // The chunk the component's state carries, as hex.
+  std::string SavedChunk() { return ChunkHexIn(SaveState()); }
 
   double SavedValue(int paramIdx)
   {
@@ -512,6 +529,33 @@ TEST_P(Vst3Factory, ProcessorTakesChangesFromCallsWithoutFrames)
   processor.Process(0, changes);
   for (int i = 0; i < corvale::kNumParams; ++i)
     EXPECT_EQ(processor.SavedValue(i), plug->GetParam(i)->GetMax()) << corvale::kParams[i].name;
+  v3_cpp_obj_unref(factory);
+}
+
+// State through host streams that move a few bytes a call, as VST3 allows: DPF's save
+// rewrote its buffer's start on every partial write, and its load misread a text ending
+// exactly where a read ended. Saved, loaded into a fresh processor and saved again, the state
+// is the same at every size from 1 to 64 bytes a call.
+TEST_P(Vst3Factory, StateThroughStreamsThatMoveAFewBytesACall)
+{
+  v3_plugin_factory** factory = EnterModule(GetParam());
+  ASSERT_NE(factory, nullptr);
+  const std::vector<v3_param_id> ids = ParamIds(factory);
+  ASSERT_EQ(ids.size(), static_cast<size_t>(corvale::kDpfParamCount));
+  Vst3Processor saver(factory, Channels(GetParam()));
+  std::vector<ParamQueue> settings;
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    settings.push_back({&kQueueTable, ids[static_cast<size_t>(i)], 0.3 + 0.05 * i});
+  saver.Process(64, settings);
+  const std::string whole = saver.SaveState();
+  for (int32_t chunk = 1; chunk <= 64; ++chunk)
+  {
+    SCOPED_TRACE(std::to_string(chunk) + " bytes a call");
+    EXPECT_EQ(saver.SaveState(chunk), whole);
+    Vst3Processor loader(factory, Channels(GetParam()));
+    loader.LoadState(whole, chunk);
+    EXPECT_EQ(loader.SaveState(), whole);
+  }
   v3_cpp_obj_unref(factory);
 }
 

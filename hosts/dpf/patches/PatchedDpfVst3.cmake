@@ -1,7 +1,10 @@
-# The VST3 wrapper of Debian's DPF with our fixes for Ardour 7.3, applied when building to a
-# copy in the build folder; /usr/share/dpf stays as Debian ships it.
+# The VST3 wrapper of Debian's DPF with our fixes (for Ardour 7.3 and for any host), applied
+# when building to a copy in the build folder; /usr/share/dpf stays as Debian ships it.
 #
-# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in four places:
+# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in six places:
+# - State through a host stream that moves fewer bytes a call than asked: the save went on from
+#   its buffer's start after a partial write, and the load took a text ending exactly at the
+#   end of a short read for a finished one (reading the stale byte after it).
 # - Parameter changes in a process call without frames are applied: DPF returned before
 #   reading them, so a host's flush or automation while the transport stood was lost.
 # - A normalised value that is not a number changes nothing: DPF's conversion read it as the
@@ -42,7 +45,7 @@ add_custom_command(
   COMMAND ${CORVALE_PATCH_PROGRAM} --quiet --fuzz=0 --no-backup-if-mismatch
           -o ${_patched} ${DPF_ROOT_DIR}/distrho/src/DistrhoPluginVST3.cpp ${CORVALE_DPF_VST3_PATCH}
   DEPENDS ${DPF_ROOT_DIR}/distrho/src/DistrhoPluginVST3.cpp ${CORVALE_DPF_VST3_PATCH}
-  COMMENT "Patching DPF's VST3 wrapper (Ardour 7.3, empty calls, non-numbers)"
+  COMMENT "Patching DPF's VST3 wrapper"
   VERBATIM)
 add_custom_target(corvale_dpf_vst3_patched DEPENDS ${_patched})
 
