@@ -5,6 +5,7 @@
 // save-load-save identity are in test_clap_plugin.cpp.
 
 #include "ClapPlugin.h"
+#include "DpfParameters.h"
 #include "HostTestSupport.h"
 #include "platform/StateHex.h"
 
@@ -170,6 +171,45 @@ TEST_P(ClapConformance, ProcessBeforeActivationDoesNoHarm)
     early.HandleRequests();
     EXPECT_EQ(early.Latency(), 81u);
   }
+}
+
+// Events a plug-in must not take for its own parameter values, as clap-validator sends them:
+// a parameter value in another event space (whose types mean something else), and values
+// for ids the plug-in never listed. Sent in blocks and through the flush, they change no value
+// and no saved byte, and the plug-in goes on rendering.
+TEST_P(ClapConformance, EventsNotForItsParametersChangeNothing)
+{
+  const auto otherSpace = [](clap_id id, double value) {
+    clap_event_param_value_t event = claphost::ParamEvent(id, value);
+    event.header.space_id = static_cast<uint16_t>(CLAP_CORE_EVENT_SPACE_ID + 1);
+    return event;
+  };
+  const claphost::ParamEvents cases[] = {
+    {otherSpace(corvale::kGain, 12), otherSpace(corvale::kOutput, -24), otherSpace(corvale::kOversampling, 1)},
+    {claphost::ParamEvent(corvale::kDpfParamCount, 1), claphost::ParamEvent(1000, 5),
+     claphost::ParamEvent(0x7fffffff, 1), claphost::ParamEvent(CLAP_INVALID_ID, 1)},
+  };
+  for (const claphost::ParamEvents& events : cases)
+    for (bool flush : {false, true})
+    {
+      SCOPED_TRACE(flush ? "flushed" : "in a block");
+      ClapPlugin plugin(mFiles.clapFile, mFiles.clapId);
+      plugin.Activate(48000.0, 64);
+      plugin.Process(Noise(mRandom, Channels(), 64, 1.0f));
+      const std::vector<uint8_t> saved = plugin.SaveState();
+      if (flush)
+      {
+        plugin.Deactivate();
+        plugin.FlushEvents(events);
+        plugin.Activate(48000.0, 64);
+      }
+      else
+        plugin.ProcessEvents(Noise(mRandom, Channels(), 64, 1.0f), events);
+      EXPECT_EQ(plugin.SaveState(), saved);
+      for (int i = 0; i < corvale::kDpfParamCount; ++i)
+        EXPECT_EQ(plugin.Value(static_cast<clap_id>(i)), i < corvale::kNumParams ? corvale::kParams[i].defaultValue : 0.0);
+      EXPECT_TRUE(FiniteAndNormal(plugin.Process(Noise(mRandom, Channels(), 64, 1.0f))));
+    }
 }
 
 struct GarbageCase

@@ -7,6 +7,9 @@
 // - the factory presets through CLAP 1.2's preset discovery factory and preset-load
 //   extension (location kind "plugin", the preset's name as the load key), loaded by DPF's
 //   own program change.
+// - host events that are not values of its parameters (another event space, an id it never
+//   listed) kept from DPF, which reads events by type alone and writes a value's id into its
+//   cache unchecked;
 // - state through host streams that move fewer bytes a call than asked, as CLAP allows: DPF's
 //   save writes every retry from the start of its buffer, and its load misreads a text that
 //   ends exactly where one read ends; both see whole buffers here.
@@ -59,11 +62,72 @@ bool ValueToText(const clap_plugin_t* plugin, clap_id id, double value, char* di
     ->value_to_text(plugin, id, value, display, size);
 }
 
+const clap_plugin_params_t* DpfParams()
+{
+  return static_cast<const clap_plugin_params_t*>(clap_plugin_get_extension(nullptr, CLAP_EXT_PARAMS));
+}
+
+// A host's input events as DPF may read them: DPF takes every event by its type alone, in any
+// event space, and stores a parameter value at its id in an array without a bounds check. An
+// event of another space, or a value for an id the plug-in does not have, is shown to DPF as
+// an event it ignores. Nothing is copied or allocated: each event is checked when DPF asks.
+class CheckedEvents
+{
+public:
+  CheckedEvents(const clap_plugin_t* plugin, const clap_input_events_t* host)
+    : mList{this, Size, Get}, mHost(host), mParamCount(DpfParams()->count(plugin))
+  {
+  }
+  const clap_input_events_t* List() const { return mHost != nullptr ? &mList : nullptr; }
+
+private:
+  static uint32_t CLAP_ABI Size(const clap_input_events_t* list)
+  {
+    const CheckedEvents& self = *static_cast<const CheckedEvents*>(list->ctx);
+    return self.mHost->size(self.mHost);
+  }
+
+  static const clap_event_header_t* CLAP_ABI Get(const clap_input_events_t* list, uint32_t index)
+  {
+    // A note end, which DPF passes over (no note input here).
+    static const clap_event_note_t kIgnored = {
+      {sizeof(clap_event_note_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_END, 0}, -1, -1, -1, -1, 0.0};
+    const CheckedEvents& self = *static_cast<const CheckedEvents*>(list->ctx);
+    const clap_event_header_t* event = self.mHost->get(self.mHost, index);
+    if (event == nullptr || event->space_id != CLAP_CORE_EVENT_SPACE_ID)
+      return &kIgnored.header;
+    if (event->type == CLAP_EVENT_PARAM_VALUE &&
+        (event->size < sizeof(clap_event_param_value_t) ||
+         reinterpret_cast<const clap_event_param_value_t*>(event)->param_id >= self.mParamCount))
+      return &kIgnored.header;
+    return event;
+  }
+
+  clap_input_events_t mList;
+  const clap_input_events_t* mHost;
+  uint32_t mParamCount;
+};
+
+void CLAP_ABI Flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out)
+{
+  const CheckedEvents events(plugin, in);
+  DpfParams()->flush(plugin, events.List(), out);
+}
+
+clap_process_status CLAP_ABI Process(const clap_plugin_t* plugin, const clap_process_t* process)
+{
+  const CheckedEvents events(plugin, process->in_events);
+  clap_process_t checked = *process;
+  checked.in_events = events.List();
+  return clap_plugin_process(plugin, &checked);
+}
+
 const clap_plugin_params_t* Params()
 {
   static const clap_plugin_params_t params = [] {
-    clap_plugin_params_t ours = *static_cast<const clap_plugin_params_t*>(clap_plugin_get_extension(nullptr, CLAP_EXT_PARAMS));
+    clap_plugin_params_t ours = *DpfParams();
     ours.value_to_text = ValueToText;
+    ours.flush = Flush;
     return ours;
   }();
   return &params;
@@ -200,6 +264,7 @@ const clap_plugin_t* CLAP_ABI CreatePlugin(const clap_plugin_factory_t* factory,
   {
     plugin->desc = Descriptor();
     plugin->get_extension = GetExtension;
+    plugin->process = Process;
   }
   return plugin;
 }

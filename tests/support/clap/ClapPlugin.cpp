@@ -10,26 +10,28 @@
 
 namespace claphost {
 
-namespace {
+clap_event_param_value_t ParamEvent(clap_id id, double value)
+{
+  clap_event_param_value_t event{};
+  event.header = {sizeof(clap_event_param_value_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+  event.param_id = id;
+  event.note_id = -1;
+  event.port_index = -1;
+  event.channel = -1;
+  event.key = -1;
+  event.value = value;
+  return event;
+}
 
-// Parameter changes handed to the plug-in as an input event list.
+// Parameter events handed to the plug-in as an input event list.
 class InputEvents
 {
 public:
+  explicit InputEvents(ParamEvents events) : mEvents(std::move(events)) { mList = {this, &Size, &Get}; }
   explicit InputEvents(const ParamValues& values)
   {
     for (const auto& [id, value] : values)
-    {
-      clap_event_param_value_t event{};
-      event.header = {sizeof(clap_event_param_value_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-      event.param_id = id;
-      event.note_id = -1;
-      event.port_index = -1;
-      event.channel = -1;
-      event.key = -1;
-      event.value = value;
-      mEvents.push_back(event);
-    }
+      mEvents.push_back(ParamEvent(id, value));
     mList = {this, &Size, &Get};
   }
   const clap_input_events_t* List() const { return &mList; }
@@ -44,9 +46,11 @@ private:
     const auto& events = static_cast<const InputEvents*>(list->ctx)->mEvents;
     return index < events.size() ? &events[index].header : nullptr;
   }
-  std::vector<clap_event_param_value_t> mEvents;
+  ParamEvents mEvents;
   clap_input_events_t mList{};
 };
+
+namespace {
 
 // What a flush sends back (parameter echoes) is accepted and dropped.
 bool Discard(const clap_output_events_t*, const clap_event_header_t*)
@@ -332,11 +336,19 @@ std::optional<double> ClapPlugin::TextToValue(clap_id id, const std::string& tex
 
 void ClapPlugin::Flush(const ParamValues& values)
 {
+  ParamEvents events;
+  for (const auto& [id, value] : values)
+    events.push_back(ParamEvent(id, value));
+  FlushEvents(events);
+}
+
+void ClapPlugin::FlushEvents(const ParamEvents& events)
+{
   const auto* params = PluginExtension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
   if (!params)
     throw std::runtime_error("the plug-in has no parameters to flush");
-  const InputEvents events(values);
-  params->flush(mPlugin, events.List(), &kDiscardEvents);
+  const InputEvents list(events);
+  params->flush(mPlugin, list.List(), &kDiscardEvents);
 }
 
 std::vector<uint8_t> ClapPlugin::SaveState(size_t writeSize) const
@@ -411,17 +423,29 @@ void ClapPlugin::Process(const float* const* inputs, float* const* outputs, uint
 {
   if (!mActive || frames > mMaxBlock)
     throw std::logic_error("process on an inactive plug-in or with a block over the maximum");
-  if (!mProcessing)
-  {
-    if (!mPlugin->start_processing(mPlugin))
-      throw std::runtime_error("the plug-in refused to start processing");
-    mProcessing = true;
-  }
+  StartProcessing();
   if (ProcessUnchecked(inputs, outputs, frames, changes) == CLAP_PROCESS_ERROR)
     throw std::runtime_error("the plug-in's process failed");
 }
 
+void ClapPlugin::StartProcessing()
+{
+  if (mProcessing)
+    return;
+  if (!mPlugin->start_processing(mPlugin))
+    throw std::runtime_error("the plug-in refused to start processing");
+  mProcessing = true;
+}
+
 Planar ClapPlugin::Process(const Planar& inputs, const ParamValues& changes)
+{
+  ParamEvents events;
+  for (const auto& [id, value] : changes)
+    events.push_back(ParamEvent(id, value));
+  return ProcessEvents(inputs, events);
+}
+
+Planar ClapPlugin::ProcessEvents(const Planar& inputs, const ParamEvents& events)
 {
   const size_t frames = inputs.empty() ? 0 : inputs.front().size();
   Planar outputs(static_cast<size_t>(AudioChannels(false)), std::vector<float>(frames));
@@ -431,12 +455,22 @@ Planar ClapPlugin::Process(const Planar& inputs, const ParamValues& changes)
     in.push_back(channel.data());
   for (std::vector<float>& channel : outputs)
     out.push_back(channel.data());
-  Process(in.data(), out.data(), static_cast<uint32_t>(frames), changes);
+  if (!mActive || frames > mMaxBlock)
+    throw std::logic_error("process on an inactive plug-in or with a block over the maximum");
+  StartProcessing();
+  if (ProcessList(in.data(), out.data(), static_cast<uint32_t>(frames), InputEvents(events)) == CLAP_PROCESS_ERROR)
+    throw std::runtime_error("the plug-in's process failed");
   return outputs;
 }
 
 clap_process_status ClapPlugin::ProcessUnchecked(const float* const* inputs, float* const* outputs, uint32_t frames,
                                                  const ParamValues& changes)
+{
+  return ProcessList(inputs, outputs, frames, InputEvents(changes));
+}
+
+clap_process_status ClapPlugin::ProcessList(const float* const* inputs, float* const* outputs, uint32_t frames,
+                                            const InputEvents& events)
 {
   // One buffer description per port, each pointing at its share of the flat channel lists.
   const std::vector<uint32_t> inPorts = AudioPorts(true), outPorts = AudioPorts(false);
@@ -448,7 +482,6 @@ clap_process_status ClapPlugin::ProcessUnchecked(const float* const* inputs, flo
   for (size_t p = 0; p < outPorts.size(); channel += outPorts[p], ++p)
     outBuffers[p] = {const_cast<float**>(outputs + channel), nullptr, outPorts[p], 0, 0};
 
-  const InputEvents events(changes);
   const clap_output_events_t outEvents = {this, &SendEvent};
   clap_process_t process{};
   process.steady_time = mSteadyTime;

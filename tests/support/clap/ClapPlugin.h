@@ -35,6 +35,13 @@ struct ParamInfo
 };
 
 using ParamValues = std::vector<std::pair<clap_id, double>>;
+// Parameter events as they travel, for a host that sends something other than plain values
+// at frame 0 (another event space, an id the plug-in does not have).
+using ParamEvents = std::vector<clap_event_param_value_t>;
+class InputEvents;
+
+// A value for parameter `id` at frame 0, in CLAP's core event space.
+clap_event_param_value_t ParamEvent(clap_id id, double value);
 // Audio as one vector per channel.
 using Planar = std::vector<std::vector<float>>;
 
@@ -68,6 +75,7 @@ public:
   std::optional<double> TextToValue(clap_id id, const std::string& text) const;
   // Parameter changes through the params flush, as a host sends them while not processing.
   void Flush(const ParamValues& values);
+  void FlushEvents(const ParamEvents& events);
 
   // A preset through CLAP 1.2's preset-load extension, from the plug-in's own presets
   // (location kind "plugin") by its load key; false when the plug-in has no such extension or
@@ -99,6 +107,7 @@ public:
   // One block of planar audio (every input channel the same length, possibly 0): the output
   // channels, written out of place.
   Planar Process(const Planar& inputs, const ParamValues& changes = {});
+  Planar ProcessEvents(const Planar& inputs, const ParamEvents& events);
   // The plug-in's process call as it stands, without the checks a host makes first (active,
   // started, within the maximum): what a misbehaving host does.
   clap_process_status ProcessUnchecked(const float* const* inputs, float* const* outputs, uint32_t frames,
@@ -131,6 +140,9 @@ private:
   static ClapPlugin* Self(const clap_host_t* host) { return static_cast<ClapPlugin*>(host->host_data); }
   static const void* HostExtension(const clap_host_t* host, const char* id);
   const clap_plugin_gui_t* Gui() const;
+  void StartProcessing();
+  clap_process_status ProcessList(const float* const* inputs, float* const* outputs, uint32_t frames,
+                                  const InputEvents& events);
   static bool SendEvent(const clap_output_events_t* list, const clap_event_header_t* event);
 
   struct Timer
