@@ -183,6 +183,51 @@ TEST_P(Vst3Factory, ControllerListsTheParameters)
   v3_cpp_obj_unref(factory);
 }
 
+// One edit controller of a module, initialised, as a host holds it.
+class Controller
+{
+public:
+  explicit Controller(v3_plugin_factory** factory)
+  {
+    v3_class_info cls{};
+    void* instance = nullptr;
+    if (v3_cpp_obj(factory)->get_class_info(factory, 1, &cls) != V3_OK ||
+        v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_edit_controller_iid, &instance) != V3_OK)
+      throw std::runtime_error("no edit controller");
+    mController = static_cast<v3_edit_controller**>(instance);
+    mCpp = reinterpret_cast<v3_edit_controller_cpp*>(*mController);
+    mCpp->base.initialize(mController, nullptr);
+  }
+  ~Controller()
+  {
+    mCpp->base.terminate(mController);
+    v3_cpp_obj_unref(mController);
+  }
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
+
+  v3_edit_controller** Object() const { return mController; }
+  v3_edit_controller* Calls() const { return &mCpp->ctrl; }
+
+  // Our parameters' ids, the host's bypass last: DPF lists its own first.
+  std::vector<v3_param_id> ParamIds() const
+  {
+    std::vector<v3_param_id> ids;
+    const int32_t count = Calls()->get_parameter_count(mController);
+    for (int32_t j = count - corvale::kDpfParamCount; j < count; ++j)
+    {
+      v3_param_info info{};
+      Calls()->get_parameter_info(mController, j, &info);
+      ids.push_back(info.param_id);
+    }
+    return ids;
+  }
+
+private:
+  v3_edit_controller** mController = nullptr;
+  v3_edit_controller_cpp* mCpp = nullptr;
+};
+
 // The controller, which holds the host's copy of every value: a normalised value that is not a
 // number changes nothing on any parameter (the bypass included), and infinities do what any
 // value outside 0 ... 1 does there: DPF refuses them and the value stays.
@@ -190,38 +235,31 @@ TEST_P(Vst3Factory, ControllerKeepsEveryValueOnNaNAndInfinities)
 {
   v3_plugin_factory** factory = EnterModule(GetParam());
   ASSERT_NE(factory, nullptr);
-  v3_class_info cls{};
-  ASSERT_EQ(v3_cpp_obj(factory)->get_class_info(factory, 1, &cls), V3_OK);
-  void* instance = nullptr;
-  ASSERT_EQ(v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_edit_controller_iid, &instance), V3_OK);
-  auto** controller = static_cast<v3_edit_controller**>(instance);
-  auto* cpp = reinterpret_cast<v3_edit_controller_cpp*>(*controller);
-  ASSERT_EQ(cpp->base.initialize(controller, nullptr), V3_OK);
-
-  const double inf = std::numeric_limits<double>::infinity();
-  const double notValues[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1.5, -0.5};
-  const int32_t count = cpp->ctrl.get_parameter_count(controller);
-  const int32_t first = count - corvale::kDpfParamCount;
-  for (int i = 0; i < corvale::kDpfParamCount; ++i)
   {
-    SCOPED_TRACE(i);
-    v3_param_info pi{};
-    ASSERT_EQ(cpp->ctrl.get_parameter_info(controller, first + i, &pi), V3_OK);
-    // Away from the low end, which a NaN read as a value would give: the top for switches, a
-    // step below it for stepped values, three quarters for Output.
-    const double start = pi.step_count > 1 ? 1.0 - 1.0 / pi.step_count : pi.step_count == 1 ? 1.0 : 0.75;
-    cpp->ctrl.set_parameter_normalised(controller, pi.param_id, start);
-    const double before = cpp->ctrl.get_parameter_normalised(controller, pi.param_id);
-    ASSERT_NEAR(before, start, 1e-6);
-    for (double value : notValues)
+    const Controller controller(factory);
+    v3_edit_controller** self = controller.Object();
+    v3_edit_controller* calls = controller.Calls();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double notValues[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1.5, -0.5};
+    const int32_t first = calls->get_parameter_count(self) - corvale::kDpfParamCount;
+    for (int i = 0; i < corvale::kDpfParamCount; ++i)
     {
-      cpp->ctrl.set_parameter_normalised(controller, pi.param_id, value);
-      EXPECT_EQ(cpp->ctrl.get_parameter_normalised(controller, pi.param_id), before) << "after " << value;
+      SCOPED_TRACE(i);
+      v3_param_info pi{};
+      ASSERT_EQ(calls->get_parameter_info(self, first + i, &pi), V3_OK);
+      // Away from the low end, which a NaN read as a value would give: the top for switches,
+      // a step below it for stepped values, three quarters for Output.
+      const double start = pi.step_count > 1 ? 1.0 - 1.0 / pi.step_count : pi.step_count == 1 ? 1.0 : 0.75;
+      calls->set_parameter_normalised(self, pi.param_id, start);
+      const double before = calls->get_parameter_normalised(self, pi.param_id);
+      ASSERT_NEAR(before, start, 1e-6);
+      for (double value : notValues)
+      {
+        calls->set_parameter_normalised(self, pi.param_id, value);
+        EXPECT_EQ(calls->get_parameter_normalised(self, pi.param_id), before) << "after " << value;
+      }
     }
   }
-
-  EXPECT_EQ(cpp->base.terminate(controller), V3_OK);
-  v3_cpp_obj_unref(controller);
   v3_cpp_obj_unref(factory);
 }
 
@@ -338,30 +376,6 @@ const BStreamTable kStreamTable = [] {
   return table;
 }();
 
-// Our parameters' ids, from the controller's list: DPF's own come first.
-std::vector<v3_param_id> ParamIds(v3_plugin_factory** factory)
-{
-  std::vector<v3_param_id> ids;
-  v3_class_info cls{};
-  void* instance = nullptr;
-  if (v3_cpp_obj(factory)->get_class_info(factory, 1, &cls) != V3_OK ||
-      v3_cpp_obj(factory)->create_instance(factory, cls.class_id, v3_edit_controller_iid, &instance) != V3_OK)
-    return ids;
-  auto** controller = static_cast<v3_edit_controller**>(instance);
-  auto* cpp = reinterpret_cast<v3_edit_controller_cpp*>(*controller);
-  cpp->base.initialize(controller, nullptr);
-  const int32_t count = cpp->ctrl.get_parameter_count(controller);
-  for (int32_t j = count - corvale::kDpfParamCount; j < count; ++j)
-  {
-    v3_param_info info{};
-    cpp->ctrl.get_parameter_info(controller, j, &info);
-    ids.push_back(info.param_id);
-  }
-  cpp->base.terminate(controller);
-  v3_cpp_obj_unref(controller);
-  return ids;
-}
-
 // The hex text saved under the chunk key.
 std::string ChunkHexIn(const std::string& state)
 {
@@ -469,35 +483,49 @@ private:
   v3_audio_processor_cpp* mProc = nullptr;
 };
 
-int Channels(const Vst3Case& vc)
+// The processor tests: a module entered, our parameters' ids, and a plug-in instance for the
+// parameters' ranges.
+class Vst3Processing : public ::testing::TestWithParam<Vst3Case>
 {
-  return std::string(vc.uniqueID) == "CVL1" ? 1 : 2;
-}
+protected:
+  void SetUp() override
+  {
+    mFactory = EnterModule(GetParam());
+    ASSERT_NE(mFactory, nullptr);
+    mIds = Controller(mFactory).ParamIds();
+    ASSERT_EQ(mIds.size(), static_cast<size_t>(corvale::kDpfParamCount));
+  }
+  void TearDown() override
+  {
+    if (mFactory)
+      v3_cpp_obj_unref(mFactory);
+  }
+  int Channels() const { return std::string(GetParam().uniqueID) == "CVL1" ? 1 : 2; }
+
+  v3_plugin_factory** mFactory = nullptr;
+  std::vector<v3_param_id> mIds;
+  const std::unique_ptr<Corvale> mPlug = std::make_unique<Corvale>(iplug::InstanceInfo{});
+};
 
 // The processor, as a host automates it: a value in a block's input queue that is not a
 // number changes nothing on any parameter (DPF read it as the range's low end: a switch went
 // off, a stepped value to its minimum), so the saved state stays byte for byte; infinities
 // land on the range's ends. In blocks with frames and in calls without.
-TEST_P(Vst3Factory, ProcessorKeepsEveryValueOnNaNAndClampsInfinities)
+TEST_P(Vst3Processing, ProcessorKeepsEveryValueOnNaNAndClampsInfinities)
 {
-  v3_plugin_factory** factory = EnterModule(GetParam());
-  ASSERT_NE(factory, nullptr);
-  const std::vector<v3_param_id> ids = ParamIds(factory);
-  ASSERT_EQ(ids.size(), static_cast<size_t>(corvale::kDpfParamCount));
-  const auto plug = std::make_unique<Corvale>(iplug::InstanceInfo{});
   for (int frames : {64, 0})
   {
-    Vst3Processor processor(factory, Channels(GetParam()));
+    Vst3Processor processor(mFactory, Channels());
     for (int i = 0; i < corvale::kNumParams; ++i)
     {
       SCOPED_TRACE(std::string(corvale::kParams[i].name) + (frames == 0 ? ", calls without frames" : ""));
       // Near the top of the range, where neither a NaN read as the low end nor a clamp hides.
-      const iplug::IParam& param = *plug->GetParam(i);
+      const iplug::IParam& param = *mPlug->GetParam(i);
       const bool stepped = param.Type() == iplug::IParam::kTypeInt;
       const double top = stepped && param.GetMax() - param.GetMin() > 1 ? param.ToNormalized(param.GetMax() - 1)
                          : stepped                                      ? 1.0
                                                                         : 0.75;
-      const v3_param_id id = ids[static_cast<size_t>(i)];
+      const v3_param_id id = mIds[static_cast<size_t>(i)];
       processor.Process(64, {{&kQueueTable, id, top}});
       const std::string before = processor.SavedChunk();
       processor.Process(frames, {{&kQueueTable, id, std::numeric_limits<double>::quiet_NaN()}});
@@ -508,58 +536,50 @@ TEST_P(Vst3Factory, ProcessorKeepsEveryValueOnNaNAndClampsInfinities)
       EXPECT_EQ(processor.SavedValue(i), param.GetMin());
     }
   }
-  v3_cpp_obj_unref(factory);
 }
 
 // Hosts send parameter changes in calls without frames (automation while the transport
 // stands, a flush before a render); DPF's VST3 wrapper dropped them. Each change holds from
 // that call on, for every parameter.
-TEST_P(Vst3Factory, ProcessorTakesChangesFromCallsWithoutFrames)
+TEST_P(Vst3Processing, ProcessorTakesChangesFromCallsWithoutFrames)
 {
-  v3_plugin_factory** factory = EnterModule(GetParam());
-  ASSERT_NE(factory, nullptr);
-  const std::vector<v3_param_id> ids = ParamIds(factory);
-  ASSERT_EQ(ids.size(), static_cast<size_t>(corvale::kDpfParamCount));
-  const auto plug = std::make_unique<Corvale>(iplug::InstanceInfo{});
-  Vst3Processor processor(factory, Channels(GetParam()));
+  Vst3Processor processor(mFactory, Channels());
   processor.Process(64, {});
   std::vector<ParamQueue> changes;
   for (int i = 0; i < corvale::kNumParams; ++i)
-    changes.push_back({&kQueueTable, ids[static_cast<size_t>(i)], 1.0});
+    changes.push_back({&kQueueTable, mIds[static_cast<size_t>(i)], 1.0});
   processor.Process(0, changes);
   for (int i = 0; i < corvale::kNumParams; ++i)
-    EXPECT_EQ(processor.SavedValue(i), plug->GetParam(i)->GetMax()) << corvale::kParams[i].name;
-  v3_cpp_obj_unref(factory);
+    EXPECT_EQ(processor.SavedValue(i), mPlug->GetParam(i)->GetMax()) << corvale::kParams[i].name;
 }
 
 // State through host streams that move a few bytes a call, as VST3 allows: DPF's save
 // rewrote its buffer's start on every partial write, and its load misread a text ending
 // exactly where a read ended. Saved, loaded into a fresh processor and saved again, the state
 // is the same at every size from 1 to 64 bytes a call.
-TEST_P(Vst3Factory, StateThroughStreamsThatMoveAFewBytesACall)
+TEST_P(Vst3Processing, StateThroughStreamsThatMoveAFewBytesACall)
 {
-  v3_plugin_factory** factory = EnterModule(GetParam());
-  ASSERT_NE(factory, nullptr);
-  const std::vector<v3_param_id> ids = ParamIds(factory);
-  ASSERT_EQ(ids.size(), static_cast<size_t>(corvale::kDpfParamCount));
-  Vst3Processor saver(factory, Channels(GetParam()));
+  Vst3Processor saver(mFactory, Channels());
   std::vector<ParamQueue> settings;
   for (int i = 0; i < corvale::kNumParams; ++i)
-    settings.push_back({&kQueueTable, ids[static_cast<size_t>(i)], 0.3 + 0.05 * i});
+    settings.push_back({&kQueueTable, mIds[static_cast<size_t>(i)], 0.3 + 0.05 * i});
   saver.Process(64, settings);
   const std::string whole = saver.SaveState();
   for (int32_t chunk = 1; chunk <= 64; ++chunk)
   {
     SCOPED_TRACE(std::to_string(chunk) + " bytes a call");
     EXPECT_EQ(saver.SaveState(chunk), whole);
-    Vst3Processor loader(factory, Channels(GetParam()));
+    Vst3Processor loader(mFactory, Channels());
     loader.LoadState(whole, chunk);
     EXPECT_EQ(loader.SaveState(), whole);
   }
-  v3_cpp_obj_unref(factory);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Vst3Factory, ::testing::ValuesIn(kVst3Cases),
+                         [](const ::testing::TestParamInfo<Vst3Case>& info) {
+                           return std::string(info.param.uniqueID);
+                         });
+INSTANTIATE_TEST_SUITE_P(Modules, Vst3Processing, ::testing::ValuesIn(kVst3Cases),
                          [](const ::testing::TestParamInfo<Vst3Case>& info) {
                            return std::string(info.param.uniqueID);
                          });
