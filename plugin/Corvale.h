@@ -35,7 +35,7 @@ public:
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
 
   // The latency the current settings cause, in samples at the host rate: 0, 17, 64 or 81.
-  int CurrentLatency() const;
+  int CurrentLatency() const override;
 
 private:
   // Turns one parameter value into the settings members below.
