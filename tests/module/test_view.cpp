@@ -6,44 +6,6 @@
 namespace moduletest {
 namespace {
 
-// The host's container: a parent window of some dots per inch that records what the editor
-// asks of it and keeps the editor's window to send it events.
-class RecordingViewContainer final : public AAX_IViewContainer
-{
-public:
-  explicit RecordingViewContainer(double dpi = 96.0) : mDPI(dpi) {}
-  double GetDotsPerInch() const override { return mDPI; }
-  void AttachView(AAX_INativeView* v) override
-  {
-    view = v;
-    ++attachments;
-  }
-  AAX_Result HandleParameterMouseDown(const char* id, uint32_t modifiers) override
-  {
-    offers.emplace_back(id, modifiers);
-    return takePresses ? AAX_SUCCESS : AAX_ERROR_UNIMPLEMENTED;
-  }
-  AAX_Result GetModifiers(uint32_t* modifiers) const override
-  {
-    *modifiers = 0;
-    return AAX_SUCCESS;
-  }
-  AAX_Result SetViewSize(const AAX_Point& size) override
-  {
-    sizes.emplace_back(static_cast<int>(size.horz), static_cast<int>(size.vert));
-    return AAX_SUCCESS;
-  }
-
-  AAX_INativeView* view = nullptr;
-  int attachments = 0;
-  bool takePresses = false;
-  std::vector<std::pair<std::string, uint32_t>> offers;
-  std::vector<std::pair<int, int>> sizes;
-
-private:
-  double mDPI;
-};
-
 // The middle of the mic switch (panel 42, 53 to 72, 113), parameter "Mic Pre", identifier 7.
 constexpr float kMicX = 57.0f;
 constexpr float kMicY = 83.0f;
