@@ -77,6 +77,36 @@ TEST_F(View, OpensInTheContainerAndClosesWhenItGoes)
   EXPECT_EQ(again.view, nullptr);
 }
 
+// A container that claims an X11 parent but holds no window: nothing opens, and the editor
+// opens normally in the next container.
+class ParentlessX11Container final : public RecordingViewContainer
+{
+public:
+  int32_t GetType() const override { return AAX_eViewContainer_Type_X11; }
+};
+
+TEST_F(View, AnX11ContainerWithoutAWindowOpensNothing)
+{
+  ParentlessX11Container parentless;
+  EXPECT_EQ(view->SetViewContainer(&parentless), -20004);
+  EXPECT_EQ(parentless.view, nullptr);
+  EXPECT_EQ(parentless.attachments, 0);
+  ASSERT_EQ(view->SetViewContainer(&container), AAX_SUCCESS);
+  EXPECT_NE(container.view, nullptr);
+  EXPECT_TRUE(container.view->Tick());
+}
+
+TEST_F(View, AScreenFactorChangeAfterOpeningIsAdoptedAtTheNextTick)
+{
+  ASSERT_EQ(view->SetViewContainer(&container), AAX_SUCCESS);
+  container.view->Tick();
+  container.dotsPerInch = 144.0; // the host's window moved to another screen
+  container.view->Tick();
+  EXPECT_EQ(ViewSize(*view), std::make_pair(862, 499));
+  ASSERT_FALSE(container.sizes.empty());
+  EXPECT_EQ(container.sizes.back(), std::make_pair(862, 499)) << "the host resizes its window";
+}
+
 TEST_F(View, SizeFollowsTheScreenAndTheSizeRememberedInTheChunk)
 {
   struct
