@@ -85,7 +85,8 @@ int64_t ReadBytes(const clap_istream_t* stream, void* buffer, uint64_t size)
 {
   auto* source = static_cast<ByteSource*>(stream->ctx);
   const size_t n = std::min({static_cast<size_t>(size), source->readSize, source->bytes->size() - source->position});
-  std::memcpy(buffer, source->bytes->data() + source->position, n);
+  if (n > 0) // an empty state has no bytes to copy from
+    std::memcpy(buffer, source->bytes->data() + source->position, n);
   source->position += n;
   return static_cast<int64_t>(n);
 }
