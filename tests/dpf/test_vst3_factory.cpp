@@ -428,8 +428,8 @@ public:
     v3_cpp_obj_unref(mComponent);
   }
 
-  // One call of `frames` frames (0 to 64) with these changes at frame 0.
-  void Process(int frames, std::vector<ParamQueue> queues)
+  // One call of `frames` frames (0 to 64) with these changes at frame 0; the output channels.
+  std::vector<std::vector<float>> Process(int frames, std::vector<ParamQueue> queues)
   {
     std::vector<ParamQueue> none;
     ParamChanges changes{&kChangesTable, &queues, {&kQueueTable, 0, 0.0}};
@@ -448,6 +448,10 @@ public:
     data.input_params = reinterpret_cast<v3_param_changes**>(&changes);
     data.output_params = reinterpret_cast<v3_param_changes**>(&echoes);
     EXPECT_EQ(mProc->proc.process(mProcessor, &data), V3_OK);
+    std::vector<std::vector<float>> out = mOut;
+    for (std::vector<float>& channel : out)
+      channel.resize(static_cast<size_t>(frames));
+    return out;
   }
 
   // The component's state, written through a stream taking at most `chunk` bytes a call.
@@ -551,6 +555,23 @@ TEST_P(Vst3Processing, ProcessorTakesChangesFromCallsWithoutFrames)
   processor.Process(0, changes);
   for (int i = 0; i < corvale::kNumParams; ++i)
     EXPECT_EQ(processor.SavedValue(i), mPlug->GetParam(i)->GetMax()) << corvale::kParams[i].name;
+}
+
+// A call without frames is still a block for the plug-in: the filter pots take their block's
+// glide step there. Two processors get the same change of the low-pass in an empty call; one
+// gets a second empty call; from then on their outputs differ, as the glide has gone further
+// in one of them.
+TEST_P(Vst3Processing, ProcessorStepsTheGlidesInCallsWithoutFrames)
+{
+  const v3_param_id filter = mIds[corvale::kFilterBypass], lowpass = mIds[corvale::kLpf];
+  Vst3Processor once(mFactory, Channels()), twice(mFactory, Channels());
+  for (Vst3Processor* processor : {&once, &twice})
+  {
+    processor->Process(64, {{&kQueueTable, filter, 1.0}});
+    processor->Process(0, {{&kQueueTable, lowpass, 1.0}});
+  }
+  twice.Process(0, {});
+  EXPECT_NE(once.Process(64, {}), twice.Process(64, {}));
 }
 
 // State through host streams that move a few bytes a call, as VST3 allows: DPF's save

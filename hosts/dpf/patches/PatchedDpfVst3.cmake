@@ -5,8 +5,9 @@
 # - State through a host stream that moves fewer bytes a call than asked: the save went on from
 #   its buffer's start after a partial write, and the load took a text ending exactly at the
 #   end of a short read for a finished one (reading the stale byte after it).
-# - Parameter changes in a process call without frames are applied: DPF returned before
-#   reading them, so a host's flush or automation while the transport stood was lost.
+# - A process call without frames applies its parameter changes and runs the plug-in for no
+#   frames: DPF returned before reading them, so a host's flush or automation while the
+#   transport stood was lost, and the glides took no step.
 # - A normalised value that is not a number changes nothing: DPF's conversion read it as the
 #   range's low end, so a host's NaN switched a switch off and put a stepped value at its
 #   minimum, and left NaN as the host's copy of a continuous one.
