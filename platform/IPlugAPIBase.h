@@ -5,6 +5,7 @@
 #include "IPlugQueue.h"
 #include "IPluginBase.h"
 
+#include <atomic>
 #include <string>
 
 namespace iplug {
@@ -30,19 +31,25 @@ public:
   // The identifier under which the host knows a parameter; empty where no host names them.
   virtual std::string GetParamHostID(int /*paramIdx*/) const { return {}; }
 
-  // A change from the host side, shown by the editor at its next refresh. Safe to call from a
-  // host thread while the editor thread drains; a full queue drops the change (the editor
-  // reads every value afresh when it opens).
+  // A change from the host side, shown by the editor at its next refresh. Any thread may call
+  // it, several at once, also from inside a drain (a host answering the editor's request on
+  // the editor's thread). A full queue drops the change and has the next drain show every
+  // parameter's current value instead, so the editor never keeps a stale one.
   void EnqueueParamChangeForEditor(int paramIdx, double normalizedValue)
   {
-    mParamChangesForEditor.Push({paramIdx, normalizedValue});
+    if (!mParamChangesForEditor.Push({paramIdx, normalizedValue}))
+      mEditorMissedChanges.store(true, std::memory_order_release);
   }
-  // Called by the editor's timer.
+  // Called by the editor's timer. Takes at most what was queued when it began: what the
+  // editor's own calls queue meanwhile waits for the next refresh, so a drain always ends.
   void DrainParamChangesForEditor()
   {
     ParamChange change;
-    while (mParamChangesForEditor.Pop(change))
+    for (size_t n = mParamChangesForEditor.Pending(); n > 0 && mParamChangesForEditor.Pop(change); --n)
       SendParameterValueFromDelegate(change.paramIdx, change.normalizedValue);
+    if (mEditorMissedChanges.exchange(false, std::memory_order_acq_rel))
+      for (int i = 0; i < NParams(); ++i)
+        SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized());
   }
 
 private:
@@ -52,6 +59,7 @@ private:
     double normalizedValue;
   };
   IPlugQueue<ParamChange, 512> mParamChangesForEditor;
+  std::atomic<bool> mEditorMissedChanges{false};
 };
 
 } // namespace iplug
