@@ -92,7 +92,7 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const std::string& id, doubl
   if (paramIdx >= 0 && paramIdx < NParams())
   {
     SetBothCopies(*exported, paramIdx, normalizedValue);
-    EnqueueParamChangeForEditor(paramIdx, GetParam(paramIdx)->GetNormalized());
+    EnqueueCurrentValueForEditor(paramIdx);
     OnParamChange(paramIdx, kHost);
   }
   else

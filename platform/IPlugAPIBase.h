@@ -6,6 +6,7 @@
 #include "IPluginBase.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 namespace iplug {
@@ -39,6 +40,26 @@ public:
   {
     if (!mParamChangesForEditor.Push({paramIdx, normalizedValue}))
       mEditorMissedChanges.store(true, std::memory_order_release);
+  }
+  // A host change of `paramIdx` that has just reached the parameter, queued for the editor
+  // with the parameter's value. Two threads changing one parameter may queue their values in
+  // the other order than they stored them; each looks again after queueing and queues the
+  // value it now finds until that is the one it queued, so the last value queued is the
+  // parameter's. Another round needs another change to have landed meanwhile.
+  void EnqueueCurrentValueForEditor(int paramIdx)
+  {
+    const IParam* param = GetParam(paramIdx);
+    if (!param)
+      return;
+    double queued = param->GetNormalized();
+    for (;;)
+    {
+      EnqueueParamChangeForEditor(paramIdx, queued);
+      const double now = param->GetNormalized();
+      if (std::memcmp(&now, &queued, sizeof now) == 0)
+        return;
+      queued = now;
+    }
   }
   // Called by the editor's timer. Takes at most what was queued when it began: what the
   // editor's own calls queue meanwhile waits for the next refresh, so a drain always ends.

@@ -43,7 +43,10 @@ public:
       const auto lag = static_cast<std::ptrdiff_t>(sequence - position);
       if (lag == 0)
       {
-        if (mTail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+        // Acquire and release: a producer that claims after another also sees what that one
+        // did before pushing (the editor's queue relies on this to keep the newest value last).
+        if (mTail.compare_exchange_weak(position, position + 1, std::memory_order_acq_rel,
+                                        std::memory_order_relaxed))
         {
           slot.item = item;
           slot.sequence.store(position + 1, std::memory_order_release);

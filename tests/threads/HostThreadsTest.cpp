@@ -3,8 +3,8 @@
 // surface), the editor thread makes gestures and drains its queue as its timer does, and a
 // fifth thread saves and restores the state chunk, all at once. Hosts answer the editor's
 // set-value requests either later from a thread of their own or at once on the calling thread.
-// Afterwards nothing may hang, and the parameters, the host's copies, the saved chunk and a
-// fresh instance restored from that chunk must all agree, down to the rendered bits.
+// Afterwards nothing may hang, and the parameters, the host's copies, the editor, the saved
+// chunk and a fresh instance restored from that chunk must all agree.
 
 #include "platform/AAX_CIPlugParameters.h"
 #include "platform/IPlugAAXRenderCallback.h"
@@ -104,6 +104,24 @@ private:
   AAX_IEffectParameters* mEffect = nullptr;
   std::atomic<double> mRequested[std::size(kIDs)] = {};
   std::atomic<bool> mWaiting[std::size(kIDs)] = {};
+};
+
+// The open editor: what its controls show last, per parameter. The editor's timer shows queued
+// changes on the editor thread; a chunk restore shows its values on the restoring thread.
+class SharedEditorView final : public iplug::IEditorView
+{
+public:
+  int GetEditorWidth() const override { return 575; }
+  int GetEditorHeight() const override { return 333; }
+  float GetEditorScale() const override { return 1.0f; }
+  void ResizeEditor(int, int, float) override {}
+  void SetControlValueFromDelegate(int paramIdx, double normalizedValue) override
+  {
+    if (paramIdx >= 0 && paramIdx < corvale::kNumParams)
+      shown[paramIdx].store(normalizedValue);
+  }
+
+  std::atomic<double> shown[corvale::kNumParams] = {};
 };
 
 // An instance as the module's factory makes it, initialised by its host, with a context record
@@ -344,6 +362,8 @@ class HostThreads : public ::testing::TestWithParam<Answer>
 TEST_P(HostThreads, FiveThreadsLeaveParametersChunkAndProcessingAgreeing)
 {
   Instance survivor(GetParam());
+  SharedEditorView view;
+  survivor.Plug().OnEditorOpened(view);
   SessionCounts counts;
   {
     const Watchdog watchdog(std::chrono::seconds(60));
@@ -369,9 +389,13 @@ TEST_P(HostThreads, FiveThreadsLeaveParametersChunkAndProcessingAgreeing)
     ASSERT_EQ(survivor.effect.GetParameterNormalizedValue(kIDs[i + 1], &hostCopy), AAX_SUCCESS);
     EXPECT_EQ(hostCopy, plug.GetParam(i)->GetNormalized()) << "the host's copy of parameter " << i;
   }
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    EXPECT_EQ(view.shown[i].load(), plug.GetParam(i)->GetNormalized()) << "the editor shows parameter " << i;
   const std::vector<unsigned char> chunk = survivor.Chunk();
   ASSERT_EQ(chunk.size(), 84u);
   EXPECT_EQ(ChunkValues(chunk), values) << "the saved chunk holds the parameters' values";
+
+  survivor.Plug().OnEditorClosed();
 
   Instance fresh(Answer::AtOnce);
   fresh.Restore(chunk);
