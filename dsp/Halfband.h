@@ -11,9 +11,8 @@
 // N dependency chains that the CPU overlaps, each added in exactly the order of a lone call.
 //
 // The delay lines are mirrored ring buffers: every window of the last inputs is contiguous
-// without moving the whole line on every call, and spare slots keep earlier windows intact for
-// a chunk's worth of further pushes, so the chain can push a whole chunk and then sum all of
-// its windows, four at a time.
+// without moving the whole line on every call, and one spare slot keeps the previous window
+// intact for one more push, so two pushes can be summed together.
 //
 // V is double for one channel or Lanes for the left and right channel of the chain side by
 // side: the two channels' filters always take the same number of inputs, so their offsets
@@ -96,29 +95,6 @@ inline void OddTapSums(const TapPairs<T>& taps, const V* const (&centre)[N], V (
     sum[n] = WithCentre(sum[n], centre[n]);
 }
 
-// The sums of `count` windows, four at a time: a lone window's sum is a chain of dependent
-// additions, four side by side keep the adder busy. Each is still added in its own order.
-template <typename V, size_t T>
-inline void OddTapSumsOf(const TapPairs<T>& taps, const V* const* centres, int count, V* sums)
-{
-  int i = 0;
-  for (; i + 4 <= count; i += 4)
-  {
-    const V* const group[4] = {centres[i], centres[i + 1], centres[i + 2], centres[i + 3]};
-    V out[4];
-    OddTapSums(taps, group, out);
-    for (int n = 0; n < 4; ++n)
-      sums[i + n] = out[n];
-  }
-  for (; i < count; ++i)
-  {
-    const V* const one[1] = {centres[i]};
-    V out[1];
-    OddTapSums(taps, one, out);
-    sums[i] = out[0];
-  }
-}
-
 } // namespace halfband
 
 // 129 taps, one sample in and one out per call, at the doubled rate. Delay: 64 samples.
@@ -126,8 +102,7 @@ template <typename V>
 struct HalfbandFilterT
 {
   static constexpr int kTaps = 129;
-  static constexpr int kSparePushes = 64; // a window stays intact for this many further pushes
-  static constexpr int kRing = kTaps + kSparePushes;
+  static constexpr int kRing = kTaps + 1;
 
   // Added to every input and taken off every output with alternating sign, so that on digital
   // silence the delay line holds values near 1e-15 rather than denormals.
@@ -171,17 +146,6 @@ struct HalfbandFilterT
       out[n] = sums[n] - windows[n].offset;
   }
 
-  // The outputs of `count` windows (at most kSparePushes + 1 pushes back), in any order.
-  static void Outputs(const Window* windows, int count, V* out)
-  {
-    const V* centres[kSparePushes + 1];
-    for (int n = 0; n < count; ++n)
-      centres[n] = windows[n].centre;
-    halfband::OddTapSumsOf(halfband::kInterpolatorTapPairs, centres, count, out);
-    for (int n = 0; n < count; ++n)
-      out[n] = out[n] - windows[n].offset;
-  }
-
   V Process(V input)
   {
     const Window windows[1] = {Push(input)};
@@ -220,58 +184,45 @@ struct StuffingInterpolatorT
     partialKnown = false;
   }
 
-  // Up to kMaxChunk samples: afterSample[i] and afterZero[i] are the outputs of the two
-  // Process calls of samples[i], the sample and its stuffed zero.
-  static constexpr int kMaxChunk = HalfbandFilterT<V>::kSparePushes / 2;
-  void Process(const V* samples, int count, V* afterSample, V* afterZero)
+  void Process(V sample, V& afterSample, V& afterZero)
   {
-    using Window = typename HalfbandFilterT<V>::Window;
-    Window zeros[kMaxChunk], unsettled[kMaxChunk];
-    int unsettledAt[kMaxChunk];
-    int unsettledCount = 0;
-    for (int i = 0; i < count; ++i)
+    const bool settled = stuffedRun >= kSettledRun;
+    const typename HalfbandFilterT<V>::Window real = filter.Push(sample);
+    const typename HalfbandFilterT<V>::Window zero = filter.Push(V());
+    if (settled)
     {
-      const bool settled = stuffedRun >= kSettledRun;
-      const Window real = filter.Push(samples[i]);
-      zeros[i] = filter.Push(V());
-      if (settled)
+      if (!partialKnown)
       {
-        if (!partialKnown)
-        {
-          const V* const centres[1] = {real.centre};
-          V sums[1];
-          halfband::OddTapPartials(halfband::kInterpolatorTapPairs, centres, sums);
-          partial = sums[0];
-          partialKnown = true;
-        }
-        afterSample[i] = halfband::WithCentre(partial, real.centre) - real.offset;
+        const V* const centres[1] = {real.centre};
+        V sums[1];
+        halfband::OddTapPartials(halfband::kInterpolatorTapPairs, centres, sums);
+        partial = sums[0];
+        partialKnown = true;
       }
-      else
-      {
-        unsettled[unsettledCount] = real;
-        unsettledAt[unsettledCount++] = i;
-      }
-      // 0 + offset is the offset itself, whatever its sign.
-      if (stuffedRun > 0 && zeros[i].offset == stuffed)
-        stuffedRun = stuffedRun < kSettledRun ? stuffedRun + 1 : kSettledRun;
-      else
-      {
-        stuffed = zeros[i].offset;
-        stuffedRun = 1;
-        partialKnown = false;
-      }
+      afterSample = halfband::WithCentre(partial, real.centre) - real.offset;
+      const typename HalfbandFilterT<V>::Window windows[1] = {zero};
+      V out[1];
+      HalfbandFilterT<V>::Outputs(windows, out);
+      afterZero = out[0];
     }
-    HalfbandFilterT<V>::Outputs(zeros, count, afterZero);
-    if (unsettledCount > 0)
+    else
     {
-      V sums[kMaxChunk];
-      HalfbandFilterT<V>::Outputs(unsettled, unsettledCount, sums);
-      for (int n = 0; n < unsettledCount; ++n)
-        afterSample[unsettledAt[n]] = sums[n];
+      const typename HalfbandFilterT<V>::Window windows[2] = {real, zero};
+      V out[2];
+      HalfbandFilterT<V>::Outputs(windows, out);
+      afterSample = out[0];
+      afterZero = out[1];
+    }
+    // 0 + offset is the offset itself, whatever its sign.
+    if (stuffedRun > 0 && zero.offset == stuffed)
+      stuffedRun = stuffedRun < kSettledRun ? stuffedRun + 1 : kSettledRun;
+    else
+    {
+      stuffed = zero.offset;
+      stuffedRun = 1;
+      partialKnown = false;
     }
   }
-
-  void Process(V sample, V& afterSample, V& afterZero) { Process(&sample, 1, &afterSample, &afterZero); }
 };
 
 using StuffingInterpolatorPair = StuffingInterpolatorT<Lanes>;
@@ -286,8 +237,7 @@ using StuffingInterpolator = StuffingInterpolatorT<double>;
 template <typename V>
 struct HalfbandDecimatorT
 {
-  static constexpr int kSpareCalls = 32; // a window stays intact for this many further calls
-  static constexpr int kRing = 66 + 2 * kSpareCalls;
+  static constexpr int kRing = 66;
   int newest = 0;          // ring position of the newest (second) input
   V line[2 * kRing] = {};  // d(i), the i-th input back, is line[newest + i]
 
@@ -310,14 +260,6 @@ struct HalfbandDecimatorT
     halfband::OddTapSums(halfband::kDecimatorTapPairs, centres, sums);
     for (size_t n = 0; n < N; ++n)
       out[n] = sums[n] + sums[n];
-  }
-
-  // The outputs of `count` windows (at most kSpareCalls + 1 calls back).
-  static void Outputs(const V* const* centres, int count, V* out)
-  {
-    halfband::OddTapSumsOf(halfband::kDecimatorTapPairs, centres, count, out);
-    for (int n = 0; n < count; ++n)
-      out[n] = out[n] + out[n];
   }
 
   V Process(V first, V second)

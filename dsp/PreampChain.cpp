@@ -167,9 +167,6 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
                                const ChainSettings& settings)
 {
   static_assert(kChunkFrames == 32, "the shaper helpers take rows of 32");
-  static_assert(kChunkFrames <= StuffingInterpolatorPair::kMaxChunk && 2 * kChunkFrames - 1 <= HalfbandFilterPair::kSparePushes &&
-                  kChunkFrames <= HalfbandDecimatorPair::kSpareCalls,
-                "a chunk's windows must all stay intact until they are summed");
   const bool oversampled = settings.oversampleFactor > 0; // factor 2: one stuffed zero per sample
   const bool mic = settings.micPre != 0;
   const int32_t preampIn = settings.preampIn;
@@ -243,23 +240,27 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
   Lanes shaped[kChunkFrames];
   if (oversampled)
   {
-    // The sample, then a stuffed zero; the shaper drives with 2x to make up the level.
     Lanes up[2][kChunkFrames];
-    mInterpolator.Process(pre, n, up[0], up[1]);
+    for (int i = 0; i < n; ++i)
+    {
+      // The sample, then a stuffed zero; the shaper drives with 2x to make up the level.
+      mInterpolator.Process(pre[i], up[0][i], up[1][i]);
+    }
     Lanes shapedUp[2][kChunkFrames];
     if (mic)
       ShapeDoubledRate<true>(up, drive, gains, n, shapedUp);
     else
       ShapeDoubledRate<false>(up, drive, gains, n, shapedUp);
-    // Decimation keeps the output that follows the real sample; the one after the stuffed
-    // zero would be discarded, so only its input is taken in.
-    HalfbandFilterPair::Window windows[kChunkFrames];
     for (int i = 0; i < n; ++i)
     {
-      windows[i] = mDecimator.Push(shapedUp[0][i]);
+      // Decimation keeps the output that follows the real sample; the one after the stuffed
+      // zero would be discarded, so only its input is taken in.
+      const HalfbandFilterPair::Window windows[1] = {mDecimator.Push(shapedUp[0][i])};
+      Lanes out[1];
+      HalfbandFilterPair::Outputs(windows, out);
       mDecimator.Push(shapedUp[1][i]);
+      shaped[i] = out[0];
     }
-    HalfbandFilterPair::Outputs(windows, n, shaped);
   }
   else if (preampIn != 0)
   {
@@ -300,15 +301,16 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
   {
     // Back to the host rate; the decimator's gain of two makes up for the stuffed zeros.
     LowpassNetworkPair lp = mLowpassNet.pair;
-    const Lanes* centres[kChunkFrames];
     for (int i = 0; i < n; ++i)
     {
       const Lanes real = lp.Process(section[i]);
       const Lanes zero = lp.Process(Lanes());
-      centres[i] = mLowpassDecimator.Push(real, zero);
+      const Lanes* const centres[1] = {mLowpassDecimator.Push(real, zero)};
+      Lanes out[1];
+      HalfbandDecimatorPair::Outputs(centres, out);
+      section[i] = out[0];
     }
     mLowpassNet.pair = lp;
-    HalfbandDecimatorPair::Outputs(centres, n, section);
   }
 
   // Output trim, output colouring, and the write. With both sections out the plug-in passes

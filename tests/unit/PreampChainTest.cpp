@@ -246,33 +246,25 @@ TEST(PreampChain, MatchesThePlainChainThroughChangesBetweenBlocks)
 
 TEST(StuffingInterpolator, GivesTheOutputsOfTwoFilterCalls)
 {
-  // Through a settled run, a reset that clears it, and long enough after to settle again; in
-  // chunks of every size up to the largest, so that every window of a chunk is summed after
-  // the whole chunk has been pushed.
+  // Through a settled run, a reset that clears it, and long enough after to settle again.
   StuffingInterpolator stuffed;
   HalfbandFilter plain;
   std::mt19937 random(3);
   std::uniform_real_distribution<double> noise(-1.0, 1.0);
-  int i = 0;
-  for (int chunk = 1; i < 1200; chunk = chunk % StuffingInterpolator::kMaxChunk + 1)
+  for (int i = 0; i < 400; ++i)
   {
-    if (i <= 150 && 150 < i + chunk) // the chunk that holds sample 150 starts after a reset
+    if (i == 150 || i == 151 || i == 300)
     {
       stuffed.Reset();
       plain.Reset();
     }
-    double x[StuffingInterpolator::kMaxChunk], first[StuffingInterpolator::kMaxChunk],
-      second[StuffingInterpolator::kMaxChunk];
-    for (int n = 0; n < chunk; ++n)
-      x[n] = (i + n) % 50 < 10 ? 0.0 : noise(random);
-    stuffed.Process(x, chunk, first, second);
-    for (int n = 0; n < chunk; ++n, ++i)
-    {
-      const double expectedFirst = plain.Process(x[n]);
-      const double expectedSecond = plain.Process(0.0);
-      ASSERT_TRUE(SameBits(first[n], expectedFirst)) << "sample " << i;
-      ASSERT_TRUE(SameBits(second[n], expectedSecond)) << "sample " << i;
-    }
+    const double x = i % 50 < 10 ? 0.0 : noise(random);
+    double first, second;
+    stuffed.Process(x, first, second);
+    const double expectedFirst = plain.Process(x);
+    const double expectedSecond = plain.Process(0.0);
+    ASSERT_TRUE(SameBits(first, expectedFirst)) << "sample " << i;
+    ASSERT_TRUE(SameBits(second, expectedSecond)) << "sample " << i;
   }
 }
 
