@@ -105,8 +105,14 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvale)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR Veltmark)
-set(CPACK_PACKAGE_CONTACT "Veltmark <packages@veltmark.example>")
+# The maker's name as every format reports it, read from the identity header.
+file(STRINGS ${PROJECT_SOURCE_DIR}/plugin/Identity.h _company_line REGEX "^#define CORVALE_COMPANY \"")
+string(REGEX REPLACE "^#define CORVALE_COMPANY \"([^\"]*)\".*$" "\\1" CORVALE_COMPANY "${_company_line}")
+if(NOT CORVALE_COMPANY OR CORVALE_COMPANY STREQUAL _company_line)
+  message(FATAL_ERROR "plugin/Identity.h: CORVALE_COMPANY not found")
+endif()
+set(CPACK_PACKAGE_VENDOR "${CORVALE_COMPANY}")
+set(CPACK_PACKAGE_CONTACT "${CORVALE_COMPANY} <packages@veltmark.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console microphone/line preamplifier plug-in (LV2, VST3, CLAP, JACK)")
 set(CPACK_PACKAGE_DESCRIPTION
 "Corvale is one channel of a console microphone/line preamplifier: stepped gain

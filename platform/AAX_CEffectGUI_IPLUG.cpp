@@ -72,7 +72,10 @@ void IPlugAAXNativeView::MouseWheel(float x, float y, float delta, uint32_t flag
 
 bool IPlugAAXNativeView::Tick()
 {
-  return mGraphics.Tick();
+  // The screen factor follows the parent window's dots per inch; the context adopts a change
+  // at a tick without a held button.
+  mGraphics.SetWindowDPI(mContainer.GetDotsPerInch());
+  return mWindow ? mWindow->Tick() : mGraphics.Tick();
 }
 
 // ---- The view
@@ -130,13 +133,20 @@ AAX_Result AAX_CEffectGUI_IPLUG::CreateViewContents(AAX_IViewContainer& containe
     return AAX_ERROR_NULL_OBJECT;
   EditorHostWindow window;
   window.dotsPerInch = container.GetDotsPerInch();
+  if (container.GetType() == AAX_eViewContainer_Type_X11)
+  {
+    window.parent = reinterpret_cast<uintptr_t>(container.GetPtr());
+    if (window.parent == 0)
+      return AAX_ERROR_NULL_OBJECT;
+    window.openWindow = mOpenWindow;
+  }
   igraphics::IGraphics* ui = mPlug->OpenEditor(window);
   if (!ui)
     return AAX_ERROR_NULL_OBJECT;
 
   mContainer = &container;
   mHostView = std::make_unique<IPlugAAXView_Interface>(container);
-  mNativeView = std::make_unique<IPlugAAXNativeView>(*ui);
+  mNativeView = std::make_unique<IPlugAAXNativeView>(*ui, container, mPlug->GetPlatformWindow());
   ui->SetHostViewContainer(mHostView.get());
   container.AttachView(mNativeView.get());
   return AAX_SUCCESS;

@@ -1,8 +1,9 @@
 // The editor view a host creates through factory 1. Tied to an instance before any view
 // exists, it answers the view size, opens the instance's editor when the host gives it a
 // container (the host's window) and closes it when the container goes, and passes the host's
-// highlight requests on. The editor's window is handed to the container so that the host's
-// window system can deliver events to it.
+// highlight requests on. A container with a native parent window gets the editor in a window
+// of its own inside it; the editor's view is handed to the container for its redraw clock (and,
+// without a parent, for the events the host delivers).
 #pragma once
 
 #include "IPlugAAX.h"
@@ -33,7 +34,14 @@ private:
 class IPlugAAXNativeView final : public AAX_INativeView
 {
 public:
-  explicit IPlugAAXNativeView(igraphics::IGraphics& graphics) : mGraphics(graphics) {}
+  // `window` is the editor's window in the container's parent, or null.
+  IPlugAAXNativeView(igraphics::IGraphics& graphics, const AAX_IViewContainer& container,
+                     igraphics::IPlatformWindow* window)
+    : mGraphics(graphics)
+    , mContainer(container)
+    , mWindow(window)
+  {
+  }
   void MouseDown(float x, float y, uint32_t flags) override;
   void MouseUp(float x, float y, uint32_t flags) override;
   void MouseDrag(float x, float y, float dX, float dY, uint32_t flags) override;
@@ -43,14 +51,21 @@ public:
 
 private:
   igraphics::IGraphics& mGraphics;
+  const AAX_IViewContainer& mContainer;
+  igraphics::IPlatformWindow* mWindow;
 };
 
 class AAX_CEffectGUI_IPLUG final : public AAX_IEffectGUI, private AAX_CACFObjectCount
 {
 public:
   using AttachEditorFunc = void (*)(IPlugAPIBase& plug);
-  // `attachEditor` gives the instance a view is tied to the editor the view opens.
-  explicit AAX_CEffectGUI_IPLUG(AttachEditorFunc attachEditor) : mAttachEditor(attachEditor) {}
+  // `attachEditor` gives the instance a view is tied to the editor the view opens;
+  // `openWindow` opens the editor's window in a container's native parent (null: none can be).
+  AAX_CEffectGUI_IPLUG(AttachEditorFunc attachEditor, igraphics::OpenPlatformWindowFunc openWindow)
+    : mAttachEditor(attachEditor)
+    , mOpenWindow(openWindow)
+  {
+  }
   ~AAX_CEffectGUI_IPLUG() override;
   AAX_CEffectGUI_IPLUG(const AAX_CEffectGUI_IPLUG&) = delete;
   AAX_CEffectGUI_IPLUG& operator=(const AAX_CEffectGUI_IPLUG&) = delete;
@@ -68,6 +83,7 @@ private:
   void DeleteViewContents();
 
   AttachEditorFunc mAttachEditor;
+  igraphics::OpenPlatformWindowFunc mOpenWindow;
   IPlugAAX* mPlug = nullptr;
   AAX_IViewContainer* mContainer = nullptr;
   std::unique_ptr<IPlugAAXView_Interface> mHostView;

@@ -42,7 +42,7 @@ AAX_IEffectParameters* CreateEffectParameters()
 
 AAX_IEffectGUI* CreateEffectGUI()
 {
-  return new (std::nothrow) AAX_CEffectGUI_IPLUG(&AttachPlugEditor);
+  return new (std::nothrow) AAX_CEffectGUI_IPLUG(&AttachPlugEditor, &OpenPlugWindow);
 }
 
 } // namespace iplug

@@ -5,6 +5,10 @@
 #include "IPlugAAX.h"
 #include "aax/AAX_IEffectGUI.h"
 #include "aax/AAX_IEffectParameters.h"
+#include "graphics/IGraphicsWindow.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace iplug {
 
@@ -13,6 +17,9 @@ IPlugAAX* MakePlug(const InstanceInfo& info);
 // Defined by the plug-in: gives an instance the editor its views open. The view factory calls
 // it when a view is tied to an instance.
 void AttachPlugEditor(IPlugAPIBase& plug);
+// Defined by the plug-in: opens its editor's window in a host's native parent window, or
+// answers null where the module has no window system to do it.
+std::unique_ptr<igraphics::IPlatformWindow> OpenPlugWindow(igraphics::IGraphics& graphics, uintptr_t parent);
 
 // Factory 0: constructs the plug-in under a process-wide lock; null when it yields nothing.
 AAX_IEffectParameters* CreateEffectParameters();

@@ -1,7 +1,6 @@
 #include "IPlugDPF.h"
 
 #include "StateHex.h"
-#include "hosts/dpf/HostWords.h" // the words hosts show for stepped values, from the table
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,16 @@ namespace {
 constexpr uint32_t kStateChunk = 0;
 constexpr uint32_t kStateEditor = 1;
 
+// LV2 hosts may name only their nominal block length, and DPF reports that one, while blocks
+// up to the maximum may follow: the buffers hold at least this many frames, and a longer
+// block is processed in pieces.
+constexpr uint32_t kMinBufferFrames = 4096;
+
+int BufferFrames(uint32_t hostFrames)
+{
+  return static_cast<int>(std::max(hostFrames, kMinBufferFrames));
+}
+
 } // namespace
 
 IPlugDPF::IPlugDPF(const InstanceInfo& info, const Config& config)
@@ -24,8 +33,7 @@ IPlugDPF::IPlugDPF(const InstanceInfo& info, const Config& config)
 {
   SetChannelLayout(DISTRHO_PLUGIN_NUM_INPUTS, DISTRHO_PLUGIN_NUM_OUTPUTS);
   SetSampleRate(getSampleRate());
-  // Hosts that name no size before activation get buffers of a common block length.
-  SetBlockSize(getBufferSize() > 0 ? static_cast<int>(getBufferSize()) : 1024);
+  SetBlockSize(BufferFrames(getBufferSize()));
 }
 
 void IPlugDPF::SetLatency(int latency)
@@ -68,7 +76,7 @@ void IPlugDPF::initParameter(uint32_t index, DISTRHO::Parameter& parameter)
     return;
 
   parameter.hints |= DISTRHO::kParameterIsInteger;
-  const corvale::HostWords words = corvale::HostWordsFor(static_cast<int>(index));
+  const HostValueWords words = GetHostValueWords(static_cast<int>(index));
   // A switch stays a toggle in hosts; its two words label the positions.
   if (words.forSwitch)
     parameter.hints |= DISTRHO::kParameterIsBoolean;
@@ -179,7 +187,7 @@ void IPlugDPF::setState(const char* key, const char* value)
 void IPlugDPF::activate()
 {
   SetSampleRate(getSampleRate());
-  SetBlockSize(static_cast<int>(getBufferSize()));
+  SetBlockSize(BufferFrames(getBufferSize()));
   SetLatency(CurrentLatency());
   mBypassDelay.Clear();
   mResetPending = true;
@@ -195,8 +203,6 @@ void IPlugDPF::run(const float** inputs, float** outputs, uint32_t frames)
       SetLatency(CurrentLatency());
   }
   const int nFrames = static_cast<int>(frames);
-  if (nFrames <= 0)
-    return;
   if (mBypassed.load(std::memory_order_relaxed))
   {
     mBypassDelay.Process(inputs, outputs, nFrames, NInChannels(), NOutChannels(), GetLatency(), true);
@@ -209,7 +215,8 @@ void IPlugDPF::run(const float** inputs, float** outputs, uint32_t frames)
 
 void IPlugDPF::bufferSizeChanged(uint32_t newBufferSize)
 {
-  SetBlockSize(static_cast<int>(newBufferSize));
+  // DPF calls this only while the plug-in is inactive (it deactivates around a change).
+  SetBlockSize(BufferFrames(newBufferSize));
 }
 
 void IPlugDPF::sampleRateChanged(double newSampleRate)

@@ -50,7 +50,7 @@ bool IPlugProcessor::SetChannelLayout(int nInputs, int nOutputs)
 
 void IPlugProcessor::SetBlockSize(int blockSize)
 {
-  blockSize = std::max(blockSize, 0);
+  blockSize = std::max(blockSize, 1);
   for (int c = 0; c < kMaxChannels; ++c)
   {
     mInBuffers[c].assign(static_cast<size_t>(blockSize), 0.0);
@@ -59,15 +59,8 @@ void IPlugProcessor::SetBlockSize(int blockSize)
   mBlockSize = blockSize;
 }
 
-void IPlugProcessor::Render(const float* const* inputs, int nFrames)
+void IPlugProcessor::Render(const float* const* inputs, int offset, int nFrames)
 {
-  if (nFrames > mBlockSize)
-  {
-    SetBlockSize(nFrames);
-    OnReset();
-  }
-
-  const int frames = std::max(nFrames, 0);
   sample* in[kMaxChannels];
   sample* out[kMaxChannels];
   for (int c = 0; c < kMaxChannels; ++c)
@@ -75,27 +68,41 @@ void IPlugProcessor::Render(const float* const* inputs, int nFrames)
     in[c] = mInBuffers[c].data();
     out[c] = mOutBuffers[c].data();
     if (c < mNumIn)
-      for (int i = 0; i < frames; ++i)
-        in[c][i] = static_cast<sample>(inputs[c][i]);
+      for (int i = 0; i < nFrames; ++i)
+        in[c][i] = static_cast<sample>(inputs[c][offset + i]);
     else
-      std::fill(in[c], in[c] + frames, 0.0); // the silent input of a narrower layout
+      std::fill(in[c], in[c] + nFrames, 0.0); // the silent input of a narrower layout
   }
   ProcessBlock(in, out, nFrames);
 }
 
+template <typename Sample>
+void IPlugProcessor::ProcessInPieces(const float* const* inputs, Sample* const* outputs, int nFrames)
+{
+  // A block longer than the buffers is processed in pieces rather than by growing them here:
+  // growing would allocate on the audio thread, and the state the chain carries across
+  // blocks makes pieces sound exactly like one block. A block with no frames still reaches
+  // ProcessBlock: it steps the glides and reports the latency a host's changes caused.
+  int offset = 0;
+  do
+  {
+    const int frames = std::min(std::max(nFrames - offset, 0), std::max(mBlockSize, 1));
+    Render(inputs, offset, frames);
+    for (int c = 0; c < mNumOut; ++c)
+      for (int i = 0; i < frames; ++i)
+        outputs[c][offset + i] = static_cast<Sample>(mOutBuffers[c][static_cast<size_t>(i)]);
+    offset += frames;
+  } while (offset < nFrames);
+}
+
 void IPlugProcessor::ProcessBuffers(const float* const* inputs, double* const* outputs, int nFrames)
 {
-  Render(inputs, nFrames);
-  for (int c = 0; c < mNumOut; ++c)
-    std::copy(mOutBuffers[c].data(), mOutBuffers[c].data() + std::max(nFrames, 0), outputs[c]);
+  ProcessInPieces(inputs, outputs, nFrames);
 }
 
 void IPlugProcessor::ProcessBuffers(const float* const* inputs, float* const* outputs, int nFrames)
 {
-  Render(inputs, nFrames);
-  for (int c = 0; c < mNumOut; ++c)
-    for (int i = 0; i < nFrames; ++i)
-      outputs[c][i] = static_cast<float>(mOutBuffers[c][static_cast<size_t>(i)]);
+  ProcessInPieces(inputs, outputs, nFrames);
 }
 
 } // namespace iplug

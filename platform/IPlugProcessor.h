@@ -20,7 +20,7 @@ public:
 
   // Called once per host block with nFrames doubles in every channel of both arrays.
   virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames);
-  // Called once the sample rate is known and whenever a longer block than before arrives.
+  // Called once the sample rate is known, before processing starts.
   virtual void OnReset() {}
 
   double GetSampleRate() const { return mSampleRate; }
@@ -42,11 +42,12 @@ public:
 
   // Host side.
   void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
-  // Sets the block size the buffers are made for, without calling OnReset.
+  // Sizes the buffers for the longest block the host says it will send. It allocates, so a
+  // binding calls it only while the audio thread is not processing.
   void SetBlockSize(int blockSize);
-  // One host block: converts the single-precision inputs to double, calls ProcessBlock (after
-  // growing the buffers and calling OnReset when the block is longer than any before) and
-  // hands back the double outputs exactly as processed.
+  // One host block: converts the single-precision inputs to double, calls ProcessBlock (in
+  // pieces of the buffers' length when the host sends more than it announced) and hands back
+  // the double outputs exactly as processed.
   void ProcessBuffers(const float* const* inputs, double* const* outputs, int nFrames);
   // The same, rounding the outputs back to single precision as a host's buffers do.
   void ProcessBuffers(const float* const* inputs, float* const* outputs, int nFrames);
@@ -56,7 +57,10 @@ private:
   // gets a silent second input and a second output that nobody reads.
   static constexpr int kMaxChannels = 2;
 
-  void Render(const float* const* inputs, int nFrames);
+  // Frames offset … offset + nFrames - 1 of the inputs, which fit the buffers, through ProcessBlock.
+  void Render(const float* const* inputs, int offset, int nFrames);
+  template <typename Sample>
+  void ProcessInPieces(const float* const* inputs, Sample* const* outputs, int nFrames);
 
   double mSampleRate = 44100.0;
   int mBlockSize = 0;

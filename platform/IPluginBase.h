@@ -14,6 +14,22 @@
 
 namespace iplug {
 
+// The words a host that can show them uses for a stepped parameter's values (LV2 scale points,
+// VST3 and CLAP value texts).
+struct HostValueWord
+{
+  double value;
+  std::string text;
+};
+
+struct HostValueWords
+{
+  std::vector<HostValueWord> words;
+  // True for a switch's two words: hosts keep showing it as a toggle, and LV2 describes the
+  // words as labels of its two positions rather than as a list to choose from.
+  bool forSwitch = false;
+};
+
 class IPluginBase : public IGEditorDelegate
 {
 public:
@@ -40,6 +56,9 @@ public:
   // is announced with OnParamChange, whether or not anything was read. Returns the position
   // after the last value, or -1 if the data ran out.
   int UnserializeParams(const IByteChunk& chunk, int startPos);
+
+  // What a host shows for the values of a stepped parameter; no words by default (numbers).
+  virtual HostValueWords GetHostValueWords(int /*paramIdx*/) const { return {}; }
 
   // The plug-in's whole state; a plug-in overrides these to put more than its parameters in.
   virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }

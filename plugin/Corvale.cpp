@@ -1,5 +1,7 @@
 #include "Corvale.h"
 
+#include "FilterPots.h"
+#include "HostWords.h"
 #include "Presets.h"
 
 #include <atomic>
@@ -8,9 +10,8 @@
 
 namespace {
 
-// The pot positions of the filter selectors. 1.0 on the low-pass means switched out.
-constexpr double kHpfPots[5] = {0.0, 0.6, 0.75, 0.9, 0.95};
-constexpr double kLpfPots[5] = {1.0, 0.9992, 0.9943, 0.988, 0.97};
+using corvale::kHpfPots;
+using corvale::kLpfPots;
 
 constexpr int32_t kOversampleDelay = 64; // interpolating and decimating half-bands in series
 constexpr int32_t kLowpassDelay = 17;    // the low-pass path's decimator and its feed
@@ -126,6 +127,11 @@ ChainSettings Corvale::Settings() const
 void Corvale::OnReset()
 {
   mChain.Reset(Settings());
+}
+
+iplug::HostValueWords Corvale::GetHostValueWords(int paramIdx) const
+{
+  return corvale::HostWordsFor(paramIdx);
 }
 
 bool Corvale::SerializeState(iplug::IByteChunk& chunk) const

@@ -25,6 +25,9 @@ public:
   // except the latency report when it changes.
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
 
+  // Words for the switches and the stepped controls, from the parameter table.
+  iplug::HostValueWords GetHostValueWords(int paramIdx) const override;
+
   // The state chunk: the editor's width, height and scale, then the nine values in index order
   // (84 bytes). Saving always succeeds; restoring returns the position after the last value,
   // or -1 when the data ran out.
@@ -32,7 +35,7 @@ public:
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
 
   // The latency the current settings cause, in samples at the host rate: 0, 17, 64 or 81.
-  int CurrentLatency() const;
+  int CurrentLatency() const override;
 
 private:
   // Turns one parameter value into the settings members below.

@@ -25,10 +25,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== fuzz targets, a bounded run of each"
 # clang's libFuzzer, in a build of its own: every library instrumented for coverage and built
-# with the address and undefined-behaviour sanitizers. Only the fuzz targets are built; the four
+# with the address and undefined-behaviour sanitizers. Only the fuzz targets are built; the
 # runs of CORVALE_FUZZ_SECONDS each share the cores.
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALE_FUZZ=ON \
   -DCORVALE_BUILD_PLUGINS=OFF -DCORVALE_BUILD_TESTS=ON -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
-cmake --build "$root/build-fuzz" -j"$jobs" --target fuzz_state fuzz_automation fuzz_param_text fuzz_audio
+cmake --build "$root/build-fuzz" -j"$jobs" --target fuzz_state fuzz_hex_state fuzz_automation fuzz_param_text fuzz_audio
 ctest --test-dir "$root/build-fuzz" -L fuzz -j"$jobs" --output-on-failure

@@ -25,8 +25,10 @@ enum AAX_EWindowEventFlags : uint32_t
   AAX_eWindowEvent_Alt = 1u << 4,
 };
 
-// The editor's window inside the host's: the events a window system would deliver to it, in
-// screen pixels from its top-left corner, and its redraw clock.
+// The editor's window inside the host's: its redraw clock and, for a container without a native
+// parent window, the events a window system would deliver to it, in screen pixels from its
+// top-left corner. With a native parent the editor's own window takes the window system's
+// events at each tick.
 class AAX_INativeView
 {
 public:
@@ -40,11 +42,22 @@ public:
   virtual bool Tick() = 0;
 };
 
+// What kind of native parent window a view container holds.
+enum AAX_EViewContainer_Type : int32_t
+{
+  AAX_eViewContainer_Type_NULL = 0, // no window: the host delivers the events itself
+  AAX_eViewContainer_Type_X11 = 4,  // an X11 window id, as a Linux host embeds plug-in editors
+};
+
 // The host's container of an editor view.
 class AAX_IViewContainer
 {
 public:
   virtual ~AAX_IViewContainer() = default;
+  // The native parent window the editor opens its own window in (the X11 window id for
+  // AAX_eViewContainer_Type_X11), or none.
+  virtual int32_t GetType() const { return AAX_eViewContainer_Type_NULL; }
+  virtual void* GetPtr() const { return nullptr; }
   // The parent window's dots per inch (96 for a plain screen).
   virtual double GetDotsPerInch() const = 0;
   // The editor's window appears in (or, with null, leaves) the parent window.

@@ -32,6 +32,18 @@ igraphics::IGraphics* IGEditorDelegate::OpenEditor(const EditorHostWindow& windo
   const float factor = igraphics::IGraphics::ScreenFactorForDPI(window.dotsPerInch);
   mGraphicsUI->SetScreenScale(std::max(1.0f, std::trunc(factor)));
 
+  // The window in the host's parent, at the size just settled; the layout fills it next.
+  if (window.parent != 0 && !mPlatformWindow)
+  {
+    if (window.openWindow)
+      mPlatformWindow = window.openWindow(*mGraphicsUI, window.parent);
+    if (!mPlatformWindow)
+    {
+      CloseEditor();
+      return nullptr;
+    }
+  }
+
   if (mLayoutFunc && !mGraphicsUI->IsLaidOut())
   {
     mGraphicsUI->SetLaidOut();
@@ -45,6 +57,7 @@ void IGEditorDelegate::CloseEditor()
   if (!mGraphicsUI)
     return;
   OnEditorClosed();
+  mPlatformWindow.reset();
   mGraphicsUI = nullptr;
   mGraphics.reset();
 }

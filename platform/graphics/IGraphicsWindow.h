@@ -6,6 +6,7 @@
 #include "GraphicsTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,25 @@ public:
     return false;
   }
 };
+
+// A window of the platform's own that shows the context inside a host's parent window: it takes
+// the window system's events for the editor and shows what the context draws. The host's redraw
+// clock drives it.
+class IPlatformWindow
+{
+public:
+  virtual ~IPlatformWindow() = default;
+  // Handles the events the window system has for the window, then one tick of the context's
+  // redraw clock; true when something was drawn.
+  virtual bool Tick() = 0;
+  // The window system's handle of the window (an X11 window id).
+  virtual uintptr_t GetNativeHandle() const = 0;
+};
+
+class IGraphics;
+// Opens a platform window showing `graphics` in the native parent window `parent`; null when
+// the platform has no window system to open it in.
+using OpenPlatformWindowFunc = std::unique_ptr<IPlatformWindow> (*)(IGraphics& graphics, uintptr_t parent);
 
 // Modifier mask of a press offered to the host.
 enum EHostModifier : uint32_t

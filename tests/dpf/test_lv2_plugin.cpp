@@ -1,6 +1,6 @@
 // The LV2 plug-ins as a host sees them: the description in the bundles, the state a session
 // keeps, the latency and the host bypass, the presets, and audio equal to the binding's.
-#include "HostWords.h"
+#include "plugin/HostWords.h"
 #include "Lv2Plugin.h"
 
 #include "DpfParameters.h"

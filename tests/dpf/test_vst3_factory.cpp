@@ -1,7 +1,7 @@
 // The VST3 modules as a host first meets them: loaded, entered, their factory listing the
 // processor and controller classes under our vendor and stable class identifiers, and the
 // controller listing the parameters a host shows and automates.
-#include "HostWords.h"
+#include "plugin/HostWords.h"
 #include "travesty/edit_controller.h"
 #include "travesty/factory.h"
 

@@ -182,7 +182,7 @@ struct Case
   std::vector<Setting> settings;   // over the defaults, before the reset
   std::vector<Change> changes;
   Driver driver = Driver::kHostFloat;
-  bool announceMaxBlock = true; // false: let longer blocks arrive and reset the plug-in mid-run
+  bool announceMaxBlock = true; // false: no size announced, no reset before the first block
 };
 
 std::vector<Case> MakeCases()
@@ -364,7 +364,7 @@ std::vector<double> Render(const Case& c, const Channels& input)
   }
   plugin->SetSampleRate(c.sampleRate);
   const int maxBlock = *std::max_element(c.blocks.begin(), c.blocks.end());
-  // Without an announced size the first block resets the plug-in, and so does each longer one.
+  // Without an announced size the instance keeps the buffers it was made with.
   if (c.announceMaxBlock)
     plugin->SetBlockSize(maxBlock);
   for (const Setting& s : c.settings)

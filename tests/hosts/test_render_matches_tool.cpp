@@ -8,6 +8,7 @@
 #include "plugin/Presets.h"
 
 #include <cstdio>
+#include <random>
 
 using namespace clitest;
 using namespace hosttest;
@@ -27,11 +28,11 @@ protected:
   }
 
   // A loud, busy float input (peaks near 0.9 drive the amplifier hard at high gain).
-  std::string Input(int channels)
+  std::string Input(int channels, int frames = kFrames)
   {
     Channels signal;
     for (int c = 0; c < channels; ++c)
-      signal.push_back(TestSignal(kFrames, 0.004 + 0.0017 * c, 0.9, 11u + static_cast<unsigned>(c)));
+      signal.push_back(TestSignal(frames, 0.004 + 0.0017 * c, 0.9, 11u + static_cast<unsigned>(c)));
     const std::string path = Path("in" + std::to_string(channels) + ".wav");
     WriteAudio(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, signal);
     return path;
@@ -120,6 +121,30 @@ INSTANTIATE_TEST_SUITE_P(
     RenderCase{"MonoLinePolarityAndTrim", 1, {{kPhase, 1}, {kMicPre, 0}, {kOutput, 6.25}}, 1, "1"},
     RenderCase{"MonoOversampledFiltersOut", 1, {{kOversampling, 1}, {kGain, 9}, {kHpf, 3}}, 33, "33"}),
   [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+// A host announces the block length it usually runs and then sends anything up to its maximum
+// (LV2 promises no more; CLAP and VST3 hosts split blocks at automation points). Blocks of
+// random length, most of them longer than the announced one, render exactly what fixed blocks
+// render: nothing is reallocated or reset when a longer block than before arrives.
+TEST_F(HostRender, RandomBlockSizesUpToTheMaximumEqualFixedBlocks)
+{
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<int> size(1, 4096);
+  std::string blocks = "64";
+  for (int i = 0; i < 60; ++i)
+    blocks += "," + std::to_string(size(random));
+  Settings settings = WorstCase();
+  settings.push_back({corvale::kGain, 12});
+  for (int channels : {1, 2})
+  {
+    SCOPED_TRACE(std::to_string(channels) + " channel(s)");
+    const PluginFiles plugin = Plugin(channels);
+    const std::string in = Input(channels, 2 * kRate);
+    const std::string tool = ToolRender(in, CliOptions(settings), 64);
+    EXPECT_TRUE(SameRender(tool, Lv2Render(plugin.lv2Uri, in, Lv2Options(settings), blocks))) << "LV2";
+    EXPECT_TRUE(SameRender(tool, ClapRender(plugin, in, ClapOptions(settings), blocks))) << "CLAP";
+  }
+}
 
 // A saved state restored before activation holds from the first sample, as the tool's --state
 // does: LV2 through the state interface (the chunk as hex), CLAP through its state stream.

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moduletest {
@@ -80,6 +81,44 @@ struct HostedInstance
   double Normalized(const std::string& id) const;
   std::string Text(const std::string& id) const;
   std::vector<unsigned char> Chunk() const;
+};
+
+// The host's container of a view: a parent window of some dots per inch that records what the
+// editor asks of it and keeps the editor's view to tick it and, without a native window, to
+// send it events.
+class RecordingViewContainer : public AAX_IViewContainer
+{
+public:
+  explicit RecordingViewContainer(double dpi = 96.0) : dotsPerInch(dpi) {}
+  double GetDotsPerInch() const override { return dotsPerInch; }
+  void AttachView(AAX_INativeView* v) override
+  {
+    view = v;
+    ++attachments;
+  }
+  AAX_Result HandleParameterMouseDown(const char* id, uint32_t modifiers) override
+  {
+    offers.emplace_back(id, modifiers);
+    return takePresses ? AAX_SUCCESS : AAX_ERROR_UNIMPLEMENTED;
+  }
+  AAX_Result GetModifiers(uint32_t* modifiers) const override
+  {
+    *modifiers = 0;
+    return AAX_SUCCESS;
+  }
+  AAX_Result SetViewSize(const AAX_Point& size) override
+  {
+    sizes.emplace_back(static_cast<int>(size.horz), static_cast<int>(size.vert));
+    return AAX_SUCCESS;
+  }
+
+  // The parent window's; a host changes it when the window moves to another screen.
+  double dotsPerInch;
+  AAX_INativeView* view = nullptr;
+  int attachments = 0;
+  bool takePresses = false;
+  std::vector<std::pair<std::string, uint32_t>> offers;
+  std::vector<std::pair<int, int>> sizes;
 };
 
 // The module loaded, started and registered; what the tests of instances and views share.

@@ -199,11 +199,11 @@ TEST_F(Instances, AChunkSavedFromOneInstanceRestoresAnotherOfEitherLayout)
   }
 }
 
-TEST_F(Instances, ALongerBlockThanBeforeResetsTheRateChangers)
+TEST_F(Instances, BlocksLongerThanTheBuffersSoundAsFixedBlocks)
 {
-  // With constant settings the processing does not depend on how the host cuts the blocks, as
-  // long as none is longer than any before; the first longer one resets the oversampling
-  // filters, which shows from that block on.
+  // With constant settings the processing does not depend on how the host cuts the blocks,
+  // even when one is longer than the instance's buffers (1024 frames): it is processed in
+  // pieces, with nothing reallocated and no filter reset in the middle of the stream.
   HostedInstance steady = Instantiate(1);
   HostedInstance varying = Instantiate(1);
   for (HostedInstance* instance : {&steady, &varying})
@@ -212,16 +212,10 @@ TEST_F(Instances, ALongerBlockThanBeforeResetsTheRateChangers)
   const std::vector<std::vector<float>> warmup = Signal(2, 512);
   ASSERT_EQ(steady.Render(warmup, {512}), varying.Render(warmup, {512}));
 
-  const std::vector<std::vector<float>> input = Signal(2, 6000);
+  const std::vector<std::vector<float>> input = Signal(2, 12000);
   const std::vector<std::vector<float>> expected = steady.Render(input, {1000});
-  // 1000 (the instance's first buffers hold 1024), 17, 983, then 2000: longer than before.
-  const std::vector<std::vector<float>> output = varying.Render(input, {1000, 17, 983, 2000, 1000});
-  for (size_t c = 0; c < 2; ++c)
-  {
-    const std::vector<float> before(output[c].begin(), output[c].begin() + 2000);
-    EXPECT_EQ(before, std::vector<float>(expected[c].begin(), expected[c].begin() + 2000)) << "channel " << c;
-    EXPECT_NE(output[c][2001], expected[c][2001]) << "the longer block did not reset (channel " << c << ")";
-  }
+  const std::vector<std::vector<float>> output = varying.Render(input, {1000, 17, 983, 2000, 1, 5000, 1000});
+  EXPECT_EQ(output, expected);
 }
 
 TEST_F(Instances, TwoConcurrentFactoryCallsMakeTwoCompleteInstances)

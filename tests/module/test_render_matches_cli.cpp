@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "--phase", "--oversampling"},
                {{"1", 1.0}, {"2", 0.25}, {"3", 0.75}, {"4", 1.0}, {"5", 1.0}, {"7", 1.0}, {"8", 1.0}, {"9", 1.0}},
                81},
-    // Longer than the instance's first buffers: its first block grows them and resets.
+    // Longer than the instance's buffers: each block is processed in pieces.
     RenderCase{"LongBlocksStereo", 2, 4096, {"--oversampling", "--preamp", "out"}, {{"9", 1.0}, {"6", 0.0}}, 0}),
   [](const auto& info) { return std::string(info.param.name); });
 

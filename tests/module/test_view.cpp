@@ -6,44 +6,6 @@
 namespace moduletest {
 namespace {
 
-// The host's container: a parent window of some dots per inch that records what the editor
-// asks of it and keeps the editor's window to send it events.
-class RecordingViewContainer final : public AAX_IViewContainer
-{
-public:
-  explicit RecordingViewContainer(double dpi = 96.0) : mDPI(dpi) {}
-  double GetDotsPerInch() const override { return mDPI; }
-  void AttachView(AAX_INativeView* v) override
-  {
-    view = v;
-    ++attachments;
-  }
-  AAX_Result HandleParameterMouseDown(const char* id, uint32_t modifiers) override
-  {
-    offers.emplace_back(id, modifiers);
-    return takePresses ? AAX_SUCCESS : AAX_ERROR_UNIMPLEMENTED;
-  }
-  AAX_Result GetModifiers(uint32_t* modifiers) const override
-  {
-    *modifiers = 0;
-    return AAX_SUCCESS;
-  }
-  AAX_Result SetViewSize(const AAX_Point& size) override
-  {
-    sizes.emplace_back(static_cast<int>(size.horz), static_cast<int>(size.vert));
-    return AAX_SUCCESS;
-  }
-
-  AAX_INativeView* view = nullptr;
-  int attachments = 0;
-  bool takePresses = false;
-  std::vector<std::pair<std::string, uint32_t>> offers;
-  std::vector<std::pair<int, int>> sizes;
-
-private:
-  double mDPI;
-};
-
 // The middle of the mic switch (panel 42, 53 to 72, 113), parameter "Mic Pre", identifier 7.
 constexpr float kMicX = 57.0f;
 constexpr float kMicY = 83.0f;
@@ -113,6 +75,36 @@ TEST_F(View, OpensInTheContainerAndClosesWhenItGoes)
   EXPECT_EQ(container.view, nullptr);
   ASSERT_EQ(view->SetViewContainer(nullptr), AAX_SUCCESS);
   EXPECT_EQ(again.view, nullptr);
+}
+
+// A container that claims an X11 parent but holds no window: nothing opens, and the editor
+// opens normally in the next container.
+class ParentlessX11Container final : public RecordingViewContainer
+{
+public:
+  int32_t GetType() const override { return AAX_eViewContainer_Type_X11; }
+};
+
+TEST_F(View, AnX11ContainerWithoutAWindowOpensNothing)
+{
+  ParentlessX11Container parentless;
+  EXPECT_EQ(view->SetViewContainer(&parentless), -20004);
+  EXPECT_EQ(parentless.view, nullptr);
+  EXPECT_EQ(parentless.attachments, 0);
+  ASSERT_EQ(view->SetViewContainer(&container), AAX_SUCCESS);
+  EXPECT_NE(container.view, nullptr);
+  EXPECT_TRUE(container.view->Tick());
+}
+
+TEST_F(View, AScreenFactorChangeAfterOpeningIsAdoptedAtTheNextTick)
+{
+  ASSERT_EQ(view->SetViewContainer(&container), AAX_SUCCESS);
+  container.view->Tick();
+  container.dotsPerInch = 144.0; // the host's window moved to another screen
+  container.view->Tick();
+  EXPECT_EQ(ViewSize(*view), std::make_pair(862, 499));
+  ASSERT_FALSE(container.sizes.empty());
+  EXPECT_EQ(container.sizes.back(), std::make_pair(862, 499)) << "the host resizes its window";
 }
 
 TEST_F(View, SizeFollowsTheScreenAndTheSizeRememberedInTheChunk)

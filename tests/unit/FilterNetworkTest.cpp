@@ -5,11 +5,13 @@
 #include "Response.h"
 #include "dsp/HighpassNetwork.h"
 #include "dsp/LowpassNetwork.h"
+#include "plugin/FilterPots.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using testutil::FindCrossing;
@@ -36,9 +38,11 @@ std::vector<double> Den(const HighpassNetwork& n) { return {n.a0, n.a1, n.a2, n.
 std::vector<double> Num(const LowpassNetwork& n) { return {n.b0, n.b1, n.b2}; }
 std::vector<double> Den(const LowpassNetwork& n) { return {n.a0, n.a1, n.a2}; }
 
-// The pot positions the two selectors use, and host rates the plug-in meets.
-const double kHighpassPots[] = {0.0, 0.6, 0.75, 0.9, 0.95};
-const double kLowpassPots[] = {1.0, 0.9992, 0.9943, 0.988, 0.97};
+// The pot positions the two selectors use (the low-pass's first one switches it out), and
+// host rates the plug-in meets.
+using corvale::kHpfPots;
+using corvale::kLpfPots;
+const std::vector<double> kLpfPotsSwitchedIn(std::begin(kLpfPots) + 1, std::end(kLpfPots));
 const double kHostRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
 
 // ---------------------------------------------------------------------------------------------
@@ -93,7 +97,7 @@ TEST(HighpassNetwork, TopOctaveFallsGentlyTowardsHalfAtNyquist)
 TEST(HighpassNetwork, DoubleZeroAtDcAndHalfGainAtNyquistForEveryRateAndPot)
 {
   for (double fs : kHostRates)
-    for (double pot : kHighpassPots)
+    for (double pot : kHpfPots)
     {
       SCOPED_TRACE(::testing::Message() << "fs " << fs << " pot " << pot);
       const HighpassNetwork n = Highpass(2.0 * fs, pot);
@@ -110,7 +114,7 @@ TEST(HighpassNetwork, DoubleZeroAtDcAndHalfGainAtNyquistForEveryRateAndPot)
 
 TEST(HighpassNetwork, ConstantInputSettlesToZero)
 {
-  for (double pot : kHighpassPots)
+  for (double pot : kHpfPots)
   {
     HighpassNetwork n = Highpass(96000.0, pot);
     double y = 1.0;
@@ -122,7 +126,7 @@ TEST(HighpassNetwork, ConstantInputSettlesToZero)
 
 TEST(HighpassNetwork, AlternatingInputSettlesToHalfAmplitude)
 {
-  for (double pot : kHighpassPots)
+  for (double pot : kHpfPots)
   {
     HighpassNetwork n = Highpass(96000.0, pot);
     double y = 0.0;
@@ -176,7 +180,7 @@ TEST(LowpassNetwork, MagnitudeTableAtTheDoubledRateOfA48kHzHost)
 
 TEST(LowpassNetwork, RisesSlightlyBelowItsCorner)
 {
-  for (double pot : {0.9992, 0.9943, 0.988, 0.97})
+  for (double pot : kLpfPotsSwitchedIn)
   {
     const LowpassNetwork n = Lowpass(96000.0, pot);
     double peak = -100.0;
@@ -190,7 +194,7 @@ TEST(LowpassNetwork, RisesSlightlyBelowItsCorner)
 TEST(LowpassNetwork, DcGainIsTheSameForEveryRateAndPot)
 {
   for (double fs : kHostRates)
-    for (double pot : kLowpassPots)
+    for (double pot : kLpfPots)
     {
       const LowpassNetwork n = Lowpass(2.0 * fs, pot);
       const double dc = (n.b0 + n.b1 + n.b2) / (n.a0 + n.a1 + n.a2);
@@ -211,7 +215,7 @@ TEST(LowpassNetwork, NumeratorIsFixedByTheCircuit)
 TEST(LowpassNetwork, ConstantInputSettlesToTheDcGain)
 {
   for (double fs : {44100.0, 48000.0, 96000.0})
-    for (double pot : kLowpassPots)
+    for (double pot : kLpfPots)
     {
       LowpassNetwork n = Lowpass(2.0 * fs, pot);
       double y = 0.0;
@@ -255,7 +259,7 @@ double ProcessedMagnitude(Network n, double f, int length)
 
 TEST(HighpassNetwork, ProcessingFollowsTheDesignedResponse)
 {
-  for (double pot : kHighpassPots)
+  for (double pot : kHpfPots)
   {
     const HighpassNetwork n = Highpass(96000.0, pot);
     for (double hz : {20.0, 70.0, 360.0, 1000.0, 10000.0, 22000.0})
@@ -266,7 +270,7 @@ TEST(HighpassNetwork, ProcessingFollowsTheDesignedResponse)
 
 TEST(LowpassNetwork, ProcessingFollowsTheDesignedResponse)
 {
-  for (double pot : {0.9992, 0.9943, 0.988, 0.97})
+  for (double pot : kLpfPotsSwitchedIn)
   {
     const LowpassNetwork n = Lowpass(96000.0, pot);
     for (double hz : {1000.0, 4000.0, 8000.0, 16000.0, 40000.0})

@@ -22,7 +22,7 @@ using iplug::igraphics::ECursor;
 using iplug::igraphics::IMouseMod;
 
 // Everything the bridge tells its surroundings, as text lines.
-struct RecordingHost : corvale::EditorHost
+struct RecordingHost : corvale::EditorHost, corvale::EditorSurface
 {
   void EditParameter(int p, bool started) override { Log((started ? "begin " : "end ") + std::to_string(p)); }
   void SetParameterValue(int p, float v) override
@@ -49,7 +49,7 @@ class BridgeTest : public ::testing::Test
 {
 public: // the cases' actions drive it from outside
   RecordingHost host;
-  EditorBridge bridge{host, 1.0};
+  EditorBridge bridge{host, host, 1.0};
   uint32_t clock = 1000;
 
   void SetUp() override
@@ -278,7 +278,7 @@ TEST_F(BridgeTest, RestoredSizesResizeWithoutSendingThemBack)
 TEST(BridgeWindow, ScreenFactorOfTheHostSizesTheWindow)
 {
   RecordingHost host;
-  EditorBridge bridge(host, 1.5);
+  EditorBridge bridge(host, host, 1.5);
   // Opens at the whole part of the factor, adopts it exactly at the first tick.
   EXPECT_EQ(bridge.Graphics().WindowWidth(), 575);
   bridge.Idle();

@@ -31,6 +31,7 @@ public:
   explicit BlockPlan(const std::string& text);
 
   int Largest() const { return mLargest; }
+  int First() const { return mSizes.front(); }
   // The size of block number `index`, before clipping to what is left of the input.
   int Size(int64_t index) const { return mSizes[static_cast<size_t>(index % static_cast<int64_t>(mSizes.size()))]; }
 

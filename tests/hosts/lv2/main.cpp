@@ -69,7 +69,10 @@ int Main(const Options& options)
     in = testhost::ReadAudio(options.input);
 
   lv2host::Lv2World world;
-  lv2host::Lv2Plugin plugin(world, options.uri, options.input.empty() ? options.rate : in.rate, plan.Largest());
+  // Like a real host, it announces the length it usually runs (the plan's first block) as the
+  // nominal one and the plan's longest as the maximum.
+  lv2host::Lv2Plugin plugin(world, options.uri, options.input.empty() ? options.rate : in.rate, plan.Largest(),
+                            plan.First());
 
   if (options.listPorts)
   {

@@ -9,10 +9,10 @@
 
 namespace lv2host {
 
-Lv2Features::Lv2Features(double sampleRate, int maxBlock)
+Lv2Features::Lv2Features(double sampleRate, int maxBlock, int nominalBlock)
   : mSampleRate(static_cast<float>(sampleRate))
   , mMaxBlock(maxBlock)
-  , mNominalBlock(maxBlock)
+  , mNominalBlock(nominalBlock > 0 ? nominalBlock : maxBlock)
 {
   mMap = {this, &MapCallback};
   mUnmap = {this, &UnmapCallback};

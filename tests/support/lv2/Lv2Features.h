@@ -20,7 +20,9 @@ namespace lv2host {
 class Lv2Features
 {
 public:
-  Lv2Features(double sampleRate, int maxBlock);
+  // nominalBlock: the length the host usually runs (the options' nominal block length); 0 for
+  // maxBlock. Blocks of any length up to maxBlock may come.
+  Lv2Features(double sampleRate, int maxBlock, int nominalBlock = 0);
   Lv2Features(const Lv2Features&) = delete;
   Lv2Features& operator=(const Lv2Features&) = delete;
 

@@ -110,8 +110,8 @@ const LilvPlugin* Lv2World::Find(const std::string& uri) const
   return lilv_plugins_get_by_uri(lilv_world_get_all_plugins(mWorld), node);
 }
 
-Lv2Plugin::Lv2Plugin(const Lv2World& world, const std::string& uri, double sampleRate, int maxBlock)
-  : mFeatures(sampleRate, maxBlock)
+Lv2Plugin::Lv2Plugin(const Lv2World& world, const std::string& uri, double sampleRate, int maxBlock, int nominalBlock)
+  : mFeatures(sampleRate, maxBlock, nominalBlock)
   , mWorld(world.Get())
   , mPlugin(world.Find(uri))
   , mMaxBlock(maxBlock)

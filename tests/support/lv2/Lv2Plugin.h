@@ -47,7 +47,8 @@ class Lv2Plugin
 {
 public:
   // Throws std::runtime_error when the plug-in is missing or refuses to instantiate.
-  Lv2Plugin(const Lv2World& world, const std::string& uri, double sampleRate, int maxBlock);
+  // nominalBlock: what the host announces as its usual block length (0: maxBlock).
+  Lv2Plugin(const Lv2World& world, const std::string& uri, double sampleRate, int maxBlock, int nominalBlock = 0);
   ~Lv2Plugin();
   Lv2Plugin(const Lv2Plugin&) = delete;
   Lv2Plugin& operator=(const Lv2Plugin&) = delete;

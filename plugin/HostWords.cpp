@@ -1,6 +1,6 @@
 #include "HostWords.h"
 
-#include "plugin/Parameters.h"
+#include "Parameters.h"
 
 #include <cctype>
 

@@ -4,24 +4,12 @@
 // "On"/"Off"), as a host shows it beside other plug-ins' labels.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "platform/IPluginBase.h"
 
 namespace corvale {
 
-struct HostWord
-{
-  double value;
-  std::string text;
-};
-
-struct HostWords
-{
-  std::vector<HostWord> words;
-  // True for a switch's two words: hosts keep showing it as a toggle, and LV2 describes the
-  // words as labels of its two positions rather than as a list to choose from.
-  bool forSwitch = false;
-};
+using HostWord = iplug::HostValueWord;
+using HostWords = iplug::HostValueWords;
 
 HostWords HostWordsFor(int paramIndex);
 
