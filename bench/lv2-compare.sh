@@ -11,7 +11,8 @@
 # BUILD_DIR (default build-hosts) holds tests/hosts/lv2/corvale_lv2host and bin/Corvale.lv2.
 # Environment: BLOCKS (default "64 256"), ROUNDS (default 5), SECONDS_PER_PASS (default 5; the
 # host times PASSES passes over that much generated noise at 48 kHz and reports its best),
-# PASSES (default 3). Packages: calf-plugins x42-plugins invada-studio-plugins-lv2 guitarix-lv2
+# PASSES (default 3); on a loaded machine many short passes (SECONDS_PER_PASS=0.25 PASSES=25)
+# give the best pass a chance to run without being preempted. Packages: calf-plugins x42-plugins invada-studio-plugins-lv2 guitarix-lv2
 # zam-plugins; a plug-in that is not installed shows as "not loaded".
 set -euo pipefail
 

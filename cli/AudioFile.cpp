@@ -157,6 +157,10 @@ AudioFile AudioFile::OpenWrite(int fd, const std::string& shownPath, const SF_IN
   SNDFILE* file = sf_open_fd(ownFd, SFM_WRITE, &writeInfo, SF_TRUE);
   if (!file)
     throw CliError(shownPath + ": cannot write " + DescribeFormat(info.format) + ": " + sf_strerror(nullptr));
+  // libsndfile stamps floating-point files' peak chunk with the time of writing, so the same
+  // render made a second later would be another file. Without it, equal renders are equal
+  // files, which is what a batch user checks with a checksum.
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   return AudioFile(file, writeInfo, shownPath);
 }
 

@@ -75,8 +75,8 @@ struct Biquad
 // values, and the result is rounded to single precision again, as Biquad::Process does.
 struct BiquadPair
 {
-  Lanes b0{1.0}, b1, b2, a1, a2;
-  Lanes z1, z2;
+  Lanes b0{1.0}, b1{}, b2{}, a1{}, a2{};
+  Lanes z1{}, z2{};
 
   // The coefficients only: the states run on.
   void SetCoefficients(const Biquad& left, const Biquad& right)

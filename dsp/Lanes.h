@@ -11,7 +11,9 @@ struct Lanes
 {
   __m128d v;
 
-  Lanes() : v(_mm_setzero_pd()) {}
+  // Trivial, so that working arrays cost nothing to declare; `Lanes()` and `Lanes{}` are still
+  // zero (value-initialisation zeroes a class whose default constructor is not user-provided).
+  Lanes() = default;
   explicit Lanes(__m128d value) : v(value) {}
   explicit Lanes(double both) : v(_mm_set1_pd(both)) {}
   Lanes(double left, double right) : v(_mm_set_pd(right, left)) {}

@@ -132,44 +132,108 @@ void PreampChain::Process(const double* const* inputs, double* const* outputs, i
     ProcessChunk(inputs, outputs, start, std::min(kChunkFrames, frames - start), settings);
 }
 
+namespace {
+
+// A smoother whose next step would leave its state's bits as they are has arrived: every later
+// step towards the same target would too, so its steps need not be taken.
+bool Settled(const ParamSmoother& smoother, double target)
+{
+  ParamSmoother probe = smoother;
+  return SameBits(probe.Process(target), smoother.z);
+}
+
+// The base-rate shaper over a chunk, the voicing chosen once rather than per sample.
+template <bool Mic>
+void ShapeBaseRate(const Lanes* pre, const double* drive, const double* const* gains, int n, Lanes* shaped)
+{
+  for (int i = 0; i < n; ++i)
+    shaped[i] = Lanes(preamp::Shape(pre[i].Left(), drive[i], false, Mic, gains[0][i], gains[1][i]),
+                      preamp::Shape(pre[i].Right(), drive[i], false, Mic, gains[2][i], gains[3][i]));
+}
+
+template <bool Mic>
+void ShapeDoubledRate(const Lanes (*up)[32], const double* drive, const double* const* gains, int n,
+                      Lanes (*shapedUp)[32])
+{
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < 2; ++j)
+      shapedUp[j][i] = Lanes(preamp::Shape(up[j][i].Left(), drive[i], true, Mic, gains[4 * j][i], gains[4 * j + 1][i]),
+                             preamp::Shape(up[j][i].Right(), drive[i], true, Mic, gains[4 * j + 2][i], gains[4 * j + 3][i]));
+}
+
+} // namespace
+
 void PreampChain::ProcessChunk(const double* const* inputs, double* const* outputs, int start, int n,
                                const ChainSettings& settings)
 {
+  static_assert(kChunkFrames == 32, "the shaper helpers take rows of 32");
   const bool oversampled = settings.oversampleFactor > 0; // factor 2: one stuffed zero per sample
   const bool mic = settings.micPre != 0;
   const int32_t preampIn = settings.preampIn;
   const int32_t filterIn = settings.filterIn;
-  const bool phaseFlip = settings.phaseFlip != 0;
   const bool lowpassOn = settings.lpfPot != 1.0; // decided on the selector, not on the gliding pot
 
   // Control values first: they do not depend on the signal. Each shaper evaluation takes two
   // gain steps, in the order doubled-rate first sub-sample left, right, second sub-sample left,
-  // right, then base rate left, right.
+  // right, then base rate left, right. A glide that has arrived gives the same value for every
+  // step, so one row serves all of its steps.
+  const double gainTarget = static_cast<double>(settings.gainFactor);
   const int gainSteps = oversampled ? 12 : 4;
-  double drive[kChunkFrames], offset[kChunkFrames], trimGain[2][kChunkFrames], gains[12][kChunkFrames];
+  double drive[kChunkFrames], gainRows[12][kChunkFrames];
+  Lanes trim[kChunkFrames];
+  const double* gains[12];
+  if (Settled(mDriveSmoother, mDriveTarget))
+    std::fill(drive, drive + n, mDriveSmoother.z);
+  else
   {
-    Glide driveGlide(mDriveSmoother, mDriveTarget);
-    Glide gainGlide(mGainSmoother, static_cast<double>(settings.gainFactor));
-    Glide trimGlide(mOutputSmoother, settings.outputGain);
+    Glide glide(mDriveSmoother, mDriveTarget);
+    for (int i = 0; i < n; ++i)
+      drive[i] = glide.Step();
+  }
+  if (Settled(mGainSmoother, gainTarget))
+  {
+    std::fill(gainRows[0], gainRows[0] + n, mGainSmoother.z);
+    std::fill(gains, gains + 12, gainRows[0]);
+  }
+  else
+  {
+    Glide glide(mGainSmoother, gainTarget);
+    for (int i = 0; i < n; ++i)
+      for (int g = 0; g < gainSteps; ++g)
+        gainRows[g][i] = glide.Step();
+    for (int g = 0; g < 12; ++g)
+      gains[g] = gainRows[g];
+  }
+  if (Settled(mOutputSmoother, settings.outputGain))
+    std::fill(trim, trim + n, Lanes(mOutputSmoother.z));
+  else
+  {
+    Glide glide(mOutputSmoother, settings.outputGain);
     for (int i = 0; i < n; ++i)
     {
-      drive[i] = driveGlide.Step();
-      mAntiDenormal = -mAntiDenormal;
-      offset[i] = mAntiDenormal;
-      for (int g = 0; g < gainSteps; ++g)
-        gains[g][i] = gainGlide.Step();
-      trimGain[0][i] = trimGlide.Step();
-      trimGain[1][i] = trimGlide.Step();
+      const double left = glide.Step();
+      trim[i] = Lanes(left, glide.Step());
     }
   }
 
-  // Entry into single precision and the input colouring.
-  Lanes pre[kChunkFrames];
-  for (int i = 0; i < n; ++i)
+  // The offset, the entry into single precision and the input colouring. The sections work on
+  // local copies so that their states stay in registers across the loop.
+  Lanes offset[kChunkFrames], pre[kChunkFrames];
   {
-    const Lanes entry(tone::EnterChain(inputs[0][start + i], offset[i]),
-                      tone::EnterChain(inputs[1][start + i], offset[i]));
-    pre[i] = mPreHighShelf.Process(mPrePeak.Process(mPreLowShelf.Process(entry)));
+    BiquadPair low = mPreLowShelf, peak = mPrePeak, high = mPreHighShelf;
+    Lanes antiDenormal(mAntiDenormal);
+    const double* left = inputs[0] + start;
+    const double* right = inputs[1] + start;
+    for (int i = 0; i < n; ++i)
+    {
+      antiDenormal = -antiDenormal;
+      offset[i] = antiDenormal;
+      pre[i] = high.Process(peak.Process(low.Process(tone::EnterChain(Lanes(left[i], right[i]), antiDenormal))));
+    }
+    mAntiDenormal = antiDenormal.Left();
+    mPreLowShelf = low;
+    mPrePeak = peak;
+    mPreHighShelf = high;
   }
 
   // The amplifier.
@@ -183,10 +247,10 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
       mInterpolator.Process(pre[i], up[0][i], up[1][i]);
     }
     Lanes shapedUp[2][kChunkFrames];
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < 2; ++j)
-        shapedUp[j][i] = Lanes(preamp::Shape(up[j][i].Left(), drive[i], true, mic, gains[4 * j][i], gains[4 * j + 1][i]),
-                               preamp::Shape(up[j][i].Right(), drive[i], true, mic, gains[4 * j + 2][i], gains[4 * j + 3][i]));
+    if (mic)
+      ShapeDoubledRate<true>(up, drive, gains, n, shapedUp);
+    else
+      ShapeDoubledRate<false>(up, drive, gains, n, shapedUp);
     for (int i = 0; i < n; ++i)
     {
       // Decimation keeps the output that follows the real sample; the one after the stuffed
@@ -202,53 +266,85 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
   {
     // The base rate's shaper is a pure function: when its result is not heard (oversampling
     // takes its place, or the amplifier is out) it leaves nothing behind and is not evaluated.
-    for (int i = 0; i < n; ++i)
-      shaped[i] = Lanes(preamp::Shape(pre[i].Left(), drive[i], false, mic, gains[0][i], gains[1][i]),
-                        preamp::Shape(pre[i].Right(), drive[i], false, mic, gains[2][i], gains[3][i]));
+    if (mic)
+      ShapeBaseRate<true>(pre, drive, gains, n, shaped);
+    else
+      ShapeBaseRate<false>(pre, drive, gains, n, shaped);
   }
 
   // Preamp switch, polarity and the filter section. While the section is out, the fixed
   // network stands in for it; the adjustable high-pass always runs so that it is warm when
   // switched in. The low-pass runs at twice the rate, on the sample and then a stuffed zero.
+  const Lanes* stage = preampIn != 0 ? shaped : pre;
+  const __m128d polarity = _mm_set1_pd(settings.phaseFlip != 0 ? -0.0 : 0.0); // the sign bit, or nothing
   Lanes fixedHp[kChunkFrames], section[kChunkFrames];
-  for (int i = 0; i < n; ++i)
   {
-    const Lanes stage = preampIn != 0 ? shaped[i] : pre[i];
-    const Lanes pol = phaseFlip ? -stage : stage;
-    fixedHp[i] = filterIn == 0 ? mHighpassFixed.Process(pol) : pol;
-    section[i] = mHighpassNet.pair.Process(fixedHp[i]);
+    HighpassNetworkPair hp = mHighpassNet.pair;
+    if (filterIn == 0)
+    {
+      HighpassNetworkPair fixed = mHighpassFixed;
+      for (int i = 0; i < n; ++i)
+      {
+        fixedHp[i] = fixed.Process(Lanes(_mm_xor_pd(stage[i].v, polarity)));
+        section[i] = hp.Process(fixedHp[i]);
+      }
+      mHighpassFixed = fixed;
+    }
+    else
+    {
+      for (int i = 0; i < n; ++i)
+        section[i] = hp.Process(Lanes(_mm_xor_pd(stage[i].v, polarity)));
+    }
+    mHighpassNet.pair = hp;
   }
   if (lowpassOn)
   {
     // Back to the host rate; the decimator's gain of two makes up for the stuffed zeros.
+    LowpassNetworkPair lp = mLowpassNet.pair;
     for (int i = 0; i < n; ++i)
     {
-      const Lanes real = mLowpassNet.pair.Process(section[i]);
-      const Lanes zero = mLowpassNet.pair.Process(Lanes());
+      const Lanes real = lp.Process(section[i]);
+      const Lanes zero = lp.Process(Lanes());
       const Lanes* const centres[1] = {mLowpassDecimator.Push(real, zero)};
       Lanes out[1];
       HalfbandDecimatorPair::Outputs(centres, out);
       section[i] = out[0];
     }
+    mLowpassNet.pair = lp;
   }
 
   // Output trim, output colouring, and the write. With both sections out the plug-in passes
   // its input untouched, unrounded; the chain above has still run so nothing goes cold.
-  const bool processed = preampIn + filterIn != 0;
-  for (int i = 0; i < n; ++i)
   {
-    const Lanes trim = Lanes(trimGain[0][i], trimGain[1][i]) * (filterIn != 0 ? section[i] : fixedHp[i]);
-    const Lanes post =
-      mPostBandpass.Process(mPostHighShelf.Process(mPostPeak.Process(mPostLowShelf.Process(RoundToFloat(trim)))));
-    if (processed)
+    BiquadPair low = mPostLowShelf, peak = mPostPeak, high = mPostHighShelf, band = mPostBandpass;
+    const Lanes* trimmed = filterIn != 0 ? section : fixedHp;
+    double* left = outputs[0] + start;
+    double* right = outputs[1] + start;
+    if (preampIn + filterIn != 0)
     {
-      outputs[0][start + i] = post.Left() - offset[i];
-      outputs[1][start + i] = post.Right() - offset[i];
+      for (int i = 0; i < n; ++i)
+      {
+        const Lanes post = band.Process(high.Process(peak.Process(low.Process(RoundToFloat(trim[i] * trimmed[i])))));
+        const Lanes out = post - offset[i];
+        left[i] = out.Left();
+        right[i] = out.Right();
+      }
     }
     else
     {
-      outputs[0][start + i] = inputs[0][start + i] - offset[i];
-      outputs[1][start + i] = inputs[1][start + i] - offset[i];
+      const double* inLeft = inputs[0] + start;
+      const double* inRight = inputs[1] + start;
+      for (int i = 0; i < n; ++i)
+      {
+        band.Process(high.Process(peak.Process(low.Process(RoundToFloat(trim[i] * trimmed[i])))));
+        const Lanes out = Lanes(inLeft[i], inRight[i]) - offset[i];
+        left[i] = out.Left();
+        right[i] = out.Right();
+      }
     }
+    mPostLowShelf = low;
+    mPostPeak = peak;
+    mPostHighShelf = high;
+    mPostBandpass = band;
   }
 }

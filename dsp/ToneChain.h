@@ -50,4 +50,14 @@ inline float EnterChain(double input, double antiDenormal)
   return static_cast<float>(sum);
 }
 
+// Both channels at once, lane for lane the same as the one above: an input that is not finite
+// makes the sum not finite too, so the one test of the sum's size covers both cases.
+inline Lanes EnterChain(Lanes input, Lanes antiDenormal)
+{
+  const __m128d sum = _mm_add_pd(input.v, antiDenormal.v);
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), sum);
+  const __m128d fits = _mm_cmplt_pd(magnitude, _mm_set1_pd(0x1.ffffffp127)); // false for NaN
+  return RoundToFloat(Lanes(_mm_and_pd(fits, sum)));
+}
+
 } // namespace tone

@@ -23,21 +23,38 @@ public:
   }
 
   // Feeds nFrames of the first nIn input channels; with `write`, also hands each of the first
-  // nOut output channels its input of `latency` samples ago. Output may alias input.
+  // nOut output channels its input of `latency` samples ago. An output may alias its own input.
   void Process(const float* const* inputs, float* const* outputs, int nFrames, int nIn, int nOut, int latency,
                bool write)
   {
     constexpr int mask = kCapacity - 1;
     latency = std::min(latency, mask);
-    int w = mWrite;
-    for (int i = 0; i < nFrames; ++i, w = (w + 1) & mask)
-      for (int c = 0; c < nIn; ++c)
+    for (int c = 0; c < nIn; ++c)
+    {
+      float* line = mLines[static_cast<size_t>(c)].data();
+      const float* in = inputs[c];
+      if (write && c < nOut)
       {
-        mLines[static_cast<size_t>(c)][static_cast<size_t>(w)] = inputs[c][i];
-        if (write && c < nOut)
-          outputs[c][i] = mLines[static_cast<size_t>(c)][static_cast<size_t>((w - latency) & mask)];
+        float* out = outputs[c];
+        for (int i = 0, w = mWrite; i < nFrames; ++i, w = (w + 1) & mask)
+        {
+          line[w] = in[i];
+          out[i] = line[(w - latency) & mask];
+        }
       }
-    mWrite = w;
+      else
+      {
+        // Only fed, as it is on every processed block: whole runs up to the ring's end.
+        for (int done = 0, w = mWrite; done < nFrames;)
+        {
+          const int run = std::min(nFrames - done, kCapacity - w);
+          std::copy(in + done, in + done + run, line + w);
+          done += run;
+          w = (w + run) & mask;
+        }
+      }
+    }
+    mWrite = (mWrite + std::max(nFrames, 0)) & mask;
   }
 
 private:

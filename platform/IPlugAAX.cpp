@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace iplug {
 
@@ -20,6 +21,7 @@ IPlugAAX::IPlugAAX(const InstanceInfo& /*info*/, const Config& config)
     std::snprintf(id, sizeof id, "%i", i + 1);
     mParamIDs.emplace_back(id);
   }
+  mNewestHostValues = std::make_unique<std::atomic<double>[]>(static_cast<size_t>(config.nParams));
 }
 
 void IPlugAAX::ConnectHost(AAX_IController* controller, AAX_IAutomationDelegate* automation)
@@ -85,19 +87,39 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const std::string& id, doubl
   // Not a value: the host's copy, the parameter, the editor and the processing all keep theirs.
   if (std::isnan(normalizedValue))
     return AAX_SUCCESS;
-  exported->UpdateNormalizedValue(normalizedValue);
-
   // The identifier read as a decimal number, minus one: the bypass's empty text reads as 0.
   const int paramIdx = std::atoi(id.c_str()) - 1;
   if (paramIdx >= 0 && paramIdx < NParams())
   {
-    GetParam(paramIdx)->SetNormalized(normalizedValue);
-    EnqueueParamChangeForEditor(paramIdx, GetParam(paramIdx)->GetNormalized());
+    SetBothCopies(*exported, paramIdx, normalizedValue);
+    EnqueueCurrentValueForEditor(paramIdx);
     OnParamChange(paramIdx, kHost);
   }
+  else
+    exported->UpdateNormalizedValue(normalizedValue);
   mParameterManager.MarkChanged(id);
   mNumChanges.fetch_add(1);
   return AAX_SUCCESS;
+}
+
+void IPlugAAX::SetBothCopies(AAX_IParameter& exported, int paramIdx, double normalizedValue)
+{
+  // Two host threads updating one parameter at once could each leave one copy behind: the
+  // host's copy holding one value and ours the other. Every update first records its value as
+  // the newest, then writes both copies from the newest it finds and looks again; whoever
+  // writes last has seen the newest value after writing, so both copies end on it.
+  std::atomic<double>& newest = mNewestHostValues[static_cast<size_t>(paramIdx)];
+  newest.store(normalizedValue);
+  double value = normalizedValue;
+  for (;;)
+  {
+    exported.UpdateNormalizedValue(value);
+    GetParam(paramIdx)->SetNormalized(value);
+    const double now = newest.load();
+    if (std::memcmp(&now, &value, sizeof value) == 0)
+      return;
+    value = now;
+  }
 }
 
 AAX_Result IPlugAAX::GetNumberOfChanges(int32_t* numChanges) const

@@ -11,6 +11,7 @@
 #include "aax/AAX_ParameterManager.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
 private:
   const std::string& ParamID(int paramIdx) const { return mParamIDs[static_cast<size_t>(paramIdx)]; }
   bool MasterBypassed() const;
+  // A host update of parameter `paramIdx`: the host's copy and ours both take the value.
+  void SetBothCopies(AAX_IParameter& exported, int paramIdx, double normalizedValue);
 
   AAX_IController* mController = nullptr;
   AAX_IAutomationDelegate* mAutomation = nullptr;
@@ -85,6 +88,8 @@ private:
   std::vector<std::string> mParamIDs;
   std::string mHostName;
   std::atomic<int32_t> mNumChanges{0};
+  // Per parameter, the normalised value of the newest host update.
+  std::unique_ptr<std::atomic<double>[]> mNewestHostValues;
 
   BypassDelay mBypassDelay;
 };

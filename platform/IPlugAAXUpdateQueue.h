@@ -1,7 +1,6 @@
 // Host parameter updates stamped with the state number the host's change count reached with
-// them, waiting for the processing call whose context carries that number. One thread (the
-// host's update thread) adds, one (the processing thread) takes, through the framework's
-// single-producer queue.
+// them, waiting for the processing call whose context carries that number. Any host thread
+// adds, several at once; the processing thread takes.
 //
 // A processing call takes the oldest records whose number is not later than its own, at most
 // `max` of them, uses them in place and then releases them; released slots are free for new
@@ -39,14 +38,15 @@ public:
   // valid until Release.
   int Take(int32_t stateNum, const AAXQueuedUpdate** taken, int max) const
   {
-    const size_t available = mRecords.ElementsAvailable();
+    // Two threads' updates may stand out of their state order; an earlier one then waits
+    // behind the later one until the host's state reaches that too, and none is lost.
     int n = 0;
-    while (n < max && static_cast<size_t>(n) < available)
+    while (n < max)
     {
-      const AAXQueuedUpdate& record = mRecords.Peek(static_cast<size_t>(n));
-      if (AAXStateNumIsLater(record.stateNum, stateNum))
+      const AAXQueuedUpdate* record = mRecords.Peek(static_cast<size_t>(n));
+      if (!record || AAXStateNumIsLater(record->stateNum, stateNum))
         break;
-      taken[n++] = &record;
+      taken[n++] = record;
     }
     return n;
   }
@@ -54,7 +54,7 @@ public:
   // Frees the `n` records the last Take handed out.
   void Release(int n) { mRecords.Discard(static_cast<size_t>(n)); }
 
-  size_t Pending() const { return mRecords.ElementsAvailable(); }
+  size_t Pending() const { return mRecords.Pending(); }
 
 private:
   IPlugQueue<AAXQueuedUpdate, Capacity> mRecords;

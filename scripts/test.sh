@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: the release build, then a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then the tests that run threads under ThreadSanitizer, and the fuzz
+# targets for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -22,6 +23,17 @@ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DC
 cmake --build "$root/build-sanitize" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-sanitize" -j"$jobs" --output-on-failure
+
+echo "== ThreadSanitizer build and the tests that run threads"
+# Its own build: the thread sanitizer cannot share one with the address sanitizer. Only the
+# targets that hold the tests running threads are built (tests/threads, and the module with its
+# factory test), and only the tests labelled "threads" run; the first report fails the run.
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALE_TSAN=ON \
+  -DCORVALE_BUILD_PLUGINS=OFF -DCORVALE_BUILD_TESTS=ON -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+cmake --build "$root/build-tsan" -j"$jobs" --target corvale_thread_tests corvale_module_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir "$root/build-tsan" -L threads -j"$jobs" --output-on-failure
 
 echo "== fuzz targets, a bounded run of each"
 # clang's libFuzzer, in a build of its own: every library instrumented for coverage and built

@@ -55,6 +55,11 @@ public:
   }
   void SetAutomationDelegate(AAX_IAutomationDelegate* automation) { mAutomation = automation; }
 
+  // Whether a host update changed the value since the marks were last cleared.
+  void MarkChanged() { mChanged.store(true, std::memory_order_relaxed); }
+  bool IsMarkedChanged() const { return mChanged.load(std::memory_order_relaxed); }
+  void ClearChangeMark() { mChanged.store(false, std::memory_order_relaxed); }
+
 protected:
   AAX_IParameter(std::string id, std::string name, bool automatable)
     : mID(std::move(id)), mName(std::move(name)), mAutomatable(automatable)
@@ -68,6 +73,7 @@ private:
   int32_t mSteps = 128;
   AAX_EParameterType mType = AAX_eParameterType_Continuous;
   AAX_IAutomationDelegate* mAutomation = nullptr;
+  std::atomic<bool> mChanged{false};
 };
 
 template <typename T>

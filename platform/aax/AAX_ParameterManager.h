@@ -5,7 +5,6 @@
 #include "AAX_Parameter.h"
 
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,13 +58,26 @@ public:
     return mAutomation ? mAutomation->ReleaseParameter(id) : AAX_SUCCESS;
   }
 
-  void MarkChanged(const std::string& id) { mChanged.insert(id); }
-  bool IsMarkedChanged(const std::string& id) const { return mChanged.count(id) != 0; }
-  void ClearChangeMarks() { mChanged.clear(); }
+  // Host updates mark from any thread, several at once: one flag in each parameter, set
+  // without allocating.
+  void MarkChanged(const std::string& id)
+  {
+    if (AAX_IParameter* p = GetParameter(id))
+      p->MarkChanged();
+  }
+  bool IsMarkedChanged(const std::string& id) const
+  {
+    const AAX_IParameter* p = GetParameter(id);
+    return p && p->IsMarkedChanged();
+  }
+  void ClearChangeMarks()
+  {
+    for (auto& p : mParameters)
+      p->ClearChangeMark();
+  }
 
 private:
   AAX_IAutomationDelegate* mAutomation = nullptr;
   std::vector<std::unique_ptr<AAX_IParameter>> mParameters;
   std::unordered_map<std::string, size_t> mIndexByID;
-  std::set<std::string> mChanged;
 };

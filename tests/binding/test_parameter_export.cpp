@@ -155,6 +155,53 @@ TEST_F(ExportFixture, HostChangesReachTheEditorThroughItsQueue)
   EXPECT_EQ(view.shown.size(), 2u);
 }
 
+// An editor whose controls pass every value they are shown on to the host as a gesture of their
+// own, with a host that answers at once: each change drained queues another on the same thread.
+class EchoingEditorView : public TestEditorView
+{
+public:
+  explicit EchoingEditorView(iplug::IPlugAPIBase& plug) : TestEditorView(575, 333, 1.0f), mPlug(plug) {}
+  void SetControlValueFromDelegate(int paramIdx, double normalizedValue) override
+  {
+    TestEditorView::SetControlValueFromDelegate(paramIdx, normalizedValue);
+    mPlug.SendParameterValueFromUI(paramIdx, normalizedValue);
+  }
+
+private:
+  iplug::IPlugAPIBase& mPlug;
+};
+
+TEST_F(ExportFixture, ADrainEndsWhenWhatItShowsQueuesMore)
+{
+  EchoingEditorView view(plug);
+  plug.OnEditorOpened(view);
+  plug.UpdateParameterNormalizedValue("4", 0.5);
+  plug.UpdateParameterNormalizedValue("2", 0.25);
+  plug.DrainParamChangesForEditor();
+  EXPECT_EQ(view.shown, (std::vector<std::pair<int, double>>{{corvale::kLpf, 0.5}, {corvale::kOutput, 0.25}}))
+    << "one refresh shows what was queued when it began";
+  plug.DrainParamChangesForEditor();
+  EXPECT_EQ(view.shown.size(), 4u) << "the echoes wait for the next refresh";
+  plug.OnEditorClosed();
+}
+
+TEST_F(ExportFixture, AFullEditorQueueHasTheNextRefreshShowEveryValue)
+{
+  // With the editor's timer stalled, a host floods the queue past its capacity.
+  for (int i = 0; i < 600; ++i)
+    plug.UpdateParameterNormalizedValue("1", (i % 13) / 12.0);
+  plug.UpdateParameterNormalizedValue("9", 1.0);
+  TestEditorView view(575, 333, 1.0f);
+  plug.OnEditorOpened(view);
+  plug.DrainParamChangesForEditor();
+  ASSERT_GE(view.shown.size(), static_cast<size_t>(corvale::kNumParams));
+  const std::vector<std::pair<int, double>> last(view.shown.end() - corvale::kNumParams, view.shown.end());
+  for (int i = 0; i < corvale::kNumParams; ++i)
+    EXPECT_EQ(last[static_cast<size_t>(i)], std::make_pair(i, plug.GetParam(i)->GetNormalized()))
+      << "the dropped changes are made good with every current value";
+  plug.OnEditorClosed();
+}
+
 TEST_F(ExportFixture, LatencyChangesAreReportedToTheHost)
 {
   plug.UpdateParameterNormalizedValue("9", 1.0);

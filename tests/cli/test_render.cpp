@@ -4,7 +4,9 @@
 #include "CliHarness.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace clitest;
 
@@ -110,6 +112,21 @@ TEST_F(CliRender, Float64FullBypassIsInputMinusAlternatingOffset)
       expected[i] -= (i % 2 == 0) ? -1e-15 : 1e-15;
     EXPECT_TRUE(SameSamples(out.channels[c], expected)) << "channel " << c;
   }
+}
+
+// The same render made again later is the same file, byte for byte: floating-point outputs
+// carry no time stamp, so a batch can be checked with checksums.
+TEST_F(CliRender, RenderingAgainLaterWritesTheSameBytes)
+{
+  WriteAudio(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, TestChannels(2));
+  for (const char* out : {"first.wav", "second.wav"})
+  {
+    const RunResult run = Corvale({"render", "in.wav", out, "--float64", "--gain", "30dB"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Past the next whole second, where a time stamp would differ.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  }
+  EXPECT_EQ(ReadBytes(Path("first.wav")), ReadBytes(Path("second.wav")));
 }
 
 // The offset vanishes in rounding, so a bypassed integer file comes back bit for bit, full

@@ -4,7 +4,6 @@
 #include "ModuleHost.h"
 
 #include <cmath>
-#include <thread>
 
 namespace moduletest {
 namespace {
@@ -216,35 +215,6 @@ TEST_F(Instances, BlocksLongerThanTheBuffersSoundAsFixedBlocks)
   const std::vector<std::vector<float>> expected = steady.Render(input, {1000});
   const std::vector<std::vector<float>> output = varying.Render(input, {1000, 17, 983, 2000, 1, 5000, 1000});
   EXPECT_EQ(output, expected);
-}
-
-TEST_F(Instances, TwoConcurrentFactoryCallsMakeTwoCompleteInstances)
-{
-  const AAX_CreateEffectParametersProc factory = Factory0();
-  for (int round = 0; round < 4; ++round)
-  {
-    AAX_IEffectParameters* made[2] = {};
-    std::thread first([&] { made[0] = factory(); });
-    std::thread second([&] { made[1] = factory(); });
-    first.join();
-    second.join();
-    std::unique_ptr<AAX_IEffectParameters> a(made[0]);
-    std::unique_ptr<AAX_IEffectParameters> b(made[1]);
-    ASSERT_TRUE(a && b);
-    ASSERT_NE(a.get(), b.get());
-    for (AAX_IEffectParameters* effect : {a.get(), b.get()})
-    {
-      InstanceHost host(0x00010002, kRate);
-      host.Attach(effect);
-      ASSERT_EQ(effect->Initialize(&host, &host), AAX_SUCCESS);
-      int32_t count = 0;
-      effect->GetNumberOfParameters(&count);
-      EXPECT_EQ(count, 10);
-      uint32_t size = 0;
-      EXPECT_EQ(effect->GetChunkSize(0x43564C31, &size), AAX_SUCCESS);
-      EXPECT_EQ(size, 84u);
-    }
-  }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -51,6 +53,29 @@ TEST(ChainEntry, SamplesAFloatCannotCarryEnterAsSilence)
     EXPECT_EQ(y, c.expected) << c.what;
     EXPECT_TRUE(std::isfinite(y)) << c.what;
   }
+}
+
+TEST(ChainEntry, BothLanesAtOnceGiveEachChannelTheOneChannelEntry)
+{
+  // Every pairing of awkward values, in both lanes and with both signs of the offset: a lane
+  // must never take its neighbour's value or test, and silence must be +0 as in one channel.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0,    -0.0,   -1e-15, 1e-15,         0.1,     -0.7,     FLT_MAX,
+                           -FLT_MAX, 1e300, -1e300, 0x1.ffffffp127, std::nextafter(0x1.ffffffp127, 0.0),
+                           DBL_MAX, inf,    -inf,   std::numeric_limits<double>::quiet_NaN()};
+  auto bits = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+  };
+  for (const double offset : {1e-15, -1e-15})
+    for (const double left : values)
+      for (const double right : values)
+      {
+        const Lanes entered = tone::EnterChain(Lanes(left, right), Lanes(offset));
+        EXPECT_EQ(bits(static_cast<float>(entered.Left())), bits(tone::EnterChain(left, offset))) << left << " " << right;
+        EXPECT_EQ(bits(static_cast<float>(entered.Right())), bits(tone::EnterChain(right, offset))) << left << " " << right;
+      }
 }
 
 } // namespace
