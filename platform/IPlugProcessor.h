@@ -5,6 +5,7 @@
 
 #include "IPlugConfig.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -28,13 +29,13 @@ public:
 
   double GetSampleRate() const { return mSampleRate; }
   int GetBlockSize() const { return mBlockSize; }
-  int GetLatency() const { return mLatency; }
+  int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
   // Tells the host about a new signal latency; a host binding overrides it to pass it on.
-  virtual void SetLatency(int latency) { mLatency = latency; }
+  virtual void SetLatency(int latency) { mLatency.store(latency, std::memory_order_relaxed); }
   // The latency the plug-in's current settings cause, which a binding reports before the first
   // block (ProcessBlock reports it afterwards). A plug-in whose latency depends on its settings
   // overrides it.
-  virtual int CurrentLatency() const { return mLatency; }
+  virtual int CurrentLatency() const { return GetLatency(); }
 
   // The (inputs, outputs) pairs of the configuration's channel I/O text, e.g. {1,1},{2,2}.
   const std::vector<std::pair<int, int>>& GetChannelLayouts() const { return mLayouts; }
@@ -67,7 +68,9 @@ private:
 
   double mSampleRate = 44100.0;
   int mBlockSize = 0;
-  int mLatency = 0;
+  // Written by the audio thread after a block and, in the Linux plug-ins, by whichever thread
+  // sets a parameter (so that a host sees a new latency before the next block); read by both.
+  std::atomic<int> mLatency{0};
   int mNumIn = kMaxChannels;
   int mNumOut = kMaxChannels;
   std::vector<std::pair<int, int>> mLayouts;
