@@ -12,9 +12,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  // The renderer syncs every output it commits. On a disk that costs far more than the render
+  // (seconds under load, where the fuzzer wants thousands of runs a minute), so the files live
+  // in memory when the machine has a tmpfs for it.
   static const std::string dir = [] {
-    char pattern[] = "/tmp/corvale-fuzz-XXXXXX";
-    return std::string(::mkdtemp(pattern));
+    char shm[] = "/dev/shm/corvale-fuzz-XXXXXX";
+    if (const char* made = ::mkdtemp(shm))
+      return std::string(made);
+    char tmp[] = "/tmp/corvale-fuzz-XXXXXX";
+    return std::string(::mkdtemp(tmp));
   }();
   const std::string input = dir + "/in", output = dir + "/out";
   FILE* file = std::fopen(input.c_str(), "wb");
