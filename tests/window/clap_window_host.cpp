@@ -78,14 +78,7 @@ public:
     // Blocks of silence keep the plug-in's side running between the editor's events.
     constexpr uint32_t kFrames = 64;
     mPlugin.Activate(48000.0, kFrames);
-    std::vector<std::vector<float>> in(static_cast<size_t>(mPlugin.AudioChannels(true)), std::vector<float>(kFrames)),
-      out(static_cast<size_t>(mPlugin.AudioChannels(false)), std::vector<float>(kFrames));
-    std::vector<const float*> inputs;
-    std::vector<float*> outputs;
-    for (auto& channel : in)
-      inputs.push_back(channel.data());
-    for (auto& channel : out)
-      outputs.push_back(channel.data());
+    const claphost::Planar silence(static_cast<size_t>(mPlugin.AudioChannels(true)), std::vector<float>(kFrames));
 
     if (!Open())
       return 1;
@@ -114,7 +107,7 @@ public:
       }
       mPlugin.RunDueTimers();
       mPlugin.HandleRequests();
-      mPlugin.Process(inputs.data(), outputs.data(), kFrames);
+      mPlugin.Process(silence);
     }
     return 0;
   }

@@ -149,16 +149,7 @@ int Latency(ClapPlugin& plugin, const ParamValues& settings)
 {
   plugin.Flush(settings);
   plugin.Activate(48000.0, 64);
-  const int channelsIn = plugin.AudioChannels(true), channelsOut = plugin.AudioChannels(false);
-  std::vector<std::vector<float>> in(static_cast<size_t>(channelsIn), std::vector<float>(64)),
-    out(static_cast<size_t>(channelsOut), std::vector<float>(64));
-  std::vector<const float*> inputs;
-  std::vector<float*> outputs;
-  for (auto& channel : in)
-    inputs.push_back(channel.data());
-  for (auto& channel : out)
-    outputs.push_back(channel.data());
-  plugin.Process(inputs.data(), outputs.data(), 64);
+  plugin.Process(claphost::Planar(static_cast<size_t>(plugin.AudioChannels(true)), std::vector<float>(64)));
   plugin.HandleRequests();
   std::printf("latency %u changed %d restarts %d\n", plugin.Latency(), plugin.LatencyChangedCount(),
               plugin.RestartRequestCount());
