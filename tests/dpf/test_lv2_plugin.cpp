@@ -298,9 +298,7 @@ TEST_P(Lv2Plugin, ReportsLatencyFromTheFirstBlockAndBypassesDelayedByIt)
 }
 
 // Hosts run a plug-in for no frames to deliver control changes, and read the latency port
-// after. DPF does not run the plug-in for such a call (no block steps the glides), but it does
-// hand over the controls and write the latency port: the port shows the new settings' latency
-// from that very call, before any audio.
+// after: the port shows the new settings' latency from that very call, before any audio.
 TEST_P(Lv2Plugin, RunWithoutFramesReportsTheNewLatencyAtOnce)
 {
   const PluginCase& pc = GetParam();
@@ -326,6 +324,29 @@ TEST_P(Lv2Plugin, RunWithoutFramesReportsTheNewLatencyAtOnce)
     instance.Run(TestSignal(pc.channels, 64, 64));
     EXPECT_EQ(instance.Latency(), step.latency);
   }
+}
+
+// A run without frames is still a block for the plug-in: the filter pots take their block's
+// glide step there. Three instances get the same change of the low-pass in an empty run; one
+// of them gets a second empty run. From then on its output differs from the other two, which
+// stay equal: the glide has gone one step further in it.
+TEST_P(Lv2Plugin, RunWithoutFramesStepsTheGlides)
+{
+  const PluginCase& pc = GetParam();
+  const std::vector<std::vector<float>> noFrames(static_cast<size_t>(pc.channels));
+  Lv2Instance once(pc.uri), twice(pc.uri), onceAgain(pc.uri);
+  for (Lv2Instance* instance : {&once, &twice, &onceAgain})
+  {
+    instance->SetControl("filter_bypass", 1);
+    instance->Activate();
+    instance->Run(TestSignal(pc.channels, 64, 0));
+    instance->SetControl("lowpass_filter", 1);
+    instance->Run(noFrames);
+  }
+  twice.Run(noFrames);
+  const auto out = once.Run(TestSignal(pc.channels, 64, 64));
+  EXPECT_NE(twice.Run(TestSignal(pc.channels, 64, 64)), out);
+  EXPECT_EQ(onceAgain.Run(TestSignal(pc.channels, 64, 64)), out);
 }
 
 // A control port holding NaN changes nothing: the saved state stays byte for byte, whether the

@@ -167,10 +167,9 @@ TEST_P(ClapLatency, ReportedBySettingsFromTheFirstBlock)
 }
 
 // Hosts deliver changes in process calls without frames (to flush automation while the
-// transport stands, or between blocks) and read the latency right after. DPF never runs the
-// plug-in for an empty call, so no block steps the glides there; the changes themselves
-// arrive, and the latency they cause is reported from that very call: the plug-in asks for the
-// restart that tells the host, and the host reads the new value before any audio.
+// transport stands, or between blocks) and read the latency right after. The latency the
+// changes cause is reported from that very call: the plug-in asks for the restart that tells
+// the host, and the host reads the new value before any audio.
 TEST_P(ClapLatency, EmptyProcessCallsMoveTheLatencyAtOnce)
 {
   using corvale::kFilterBypass, corvale::kLpf, corvale::kOversampling, corvale::kPreampBypass;
@@ -201,6 +200,28 @@ TEST_P(ClapLatency, EmptyProcessCallsMoveTheLatencyAtOnce)
     EXPECT_EQ(plugin.Latency(), step.latency);
     EXPECT_EQ(plugin.RestartRequestCount(), restarts + 1);
   }
+}
+
+// A call without frames is still a block for the plug-in: the filter pots take their block's
+// glide step there. Three instances get the same change of the low-pass in an empty call; one
+// of them gets a second empty call. From then on its output differs from the other two, which
+// stay equal: the glide has gone one step further in it.
+TEST_P(ClapLatency, EmptyProcessCallsStepTheGlides)
+{
+  const claphost::Planar block(static_cast<size_t>(GetParam()), std::vector<float>(64, 0.25f));
+  const claphost::Planar none(static_cast<size_t>(GetParam()));
+  ClapPlugin once(mFiles.clapFile, mFiles.clapId), twice(mFiles.clapFile, mFiles.clapId),
+    onceAgain(mFiles.clapFile, mFiles.clapId);
+  for (ClapPlugin* plugin : {&once, &twice, &onceAgain})
+  {
+    plugin->Activate(48000.0, 64);
+    plugin->Process(block, Values({{corvale::kFilterBypass, 1}}));
+    plugin->Process(none, Values({{corvale::kLpf, 1}}));
+  }
+  twice.Process(none);
+  const claphost::Planar out = once.Process(block);
+  EXPECT_NE(twice.Process(block), out);
+  EXPECT_EQ(onceAgain.Process(block), out);
 }
 
 // Every parameter at a random value of its range: a step for stepped ones, any value a host

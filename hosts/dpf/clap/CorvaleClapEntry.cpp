@@ -13,7 +13,8 @@
 // - state through host streams that move fewer bytes a call than asked, as CLAP allows: DPF's
 //   save writes every retry from the start of its buffer, and its load misreads a text that
 //   ends exactly where one read ends; both see whole buffers here.
-// Everything else is DPF's, unchanged.
+// Everything else is DPF's wrapper, from the build folder's patched copy, which also runs the
+// plug-in for calls without frames (hosts/dpf/patches).
 
 #define clap_entry corvale_dpf_clap_entry
 #include "DistrhoPluginMain.cpp"

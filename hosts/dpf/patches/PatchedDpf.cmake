@@ -1,5 +1,5 @@
-# The VST3 wrapper of Debian's DPF with our fixes (for Ardour 7.3 and for any host), applied
-# when building to a copy in the build folder; /usr/share/dpf stays as Debian ships it.
+# DPF's LV2, VST3 and CLAP wrappers with our fixes (for Ardour 7.3 and for any host), applied
+# when building to copies in the build folder; /usr/share/dpf stays as Debian ships it.
 #
 # vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in six places:
 # - State through a host stream that moves fewer bytes a call than asked: the save went on from
@@ -19,12 +19,16 @@
 #   previous value, which Ardour ignores as unchanged, so it kept the old latency until the
 #   plug-in was activated again.
 #
+# lv2-host-fixes.patch (DistrhoPluginLV2.cpp) and clap-host-fixes.patch (DistrhoPluginCLAP.cpp)
+# each run the plug-in for no frames when the host does: DPF skipped the call, so the glides took
+# no step in a block that hosts count as one.
+#
 # The compiler finds DPF's other files through a folder of links that mirrors distrho/, so the
-# patched file's relative includes resolve as they do in place. Nothing else of DPF is copied.
+# patched files' relative includes resolve as they do in place. Nothing else of DPF is copied.
 
-set(CORVALE_DPF_VST3_PATCH ${CMAKE_CURRENT_LIST_DIR}/vst3-host-fixes.patch)
 set(_mirror ${CMAKE_BINARY_DIR}/dpf-patched/distrho)
-set(_patched ${_mirror}/src/DistrhoPluginVST3.cpp)
+set(CORVALE_DPF_PATCHED_DIR ${_mirror})
+set(_wrappers VST3 LV2 CLAP)
 
 file(MAKE_DIRECTORY ${_mirror}/src)
 foreach(dir distrho distrho/src)
@@ -33,31 +37,49 @@ foreach(dir distrho distrho/src)
     if(dir STREQUAL "distrho" AND entry STREQUAL "src")
       continue()
     endif()
-    if(dir STREQUAL "distrho/src" AND entry STREQUAL "DistrhoPluginVST3.cpp")
+    if(dir STREQUAL "distrho/src" AND entry MATCHES "^DistrhoPlugin(VST3|LV2|CLAP)\\.cpp$")
       continue()
     endif()
     file(CREATE_LINK ${DPF_ROOT_DIR}/${dir}/${entry} ${CMAKE_BINARY_DIR}/dpf-patched/${dir}/${entry} SYMBOLIC)
   endforeach()
 endforeach()
 
-# No fuzz: if Debian's DPF moves on, the build stops here rather than patching the wrong lines.
-add_custom_command(
-  OUTPUT ${_patched}
-  COMMAND ${CORVALE_PATCH_PROGRAM} --quiet --fuzz=0 --no-backup-if-mismatch
-          -o ${_patched} ${DPF_ROOT_DIR}/distrho/src/DistrhoPluginVST3.cpp ${CORVALE_DPF_VST3_PATCH}
-  DEPENDS ${DPF_ROOT_DIR}/distrho/src/DistrhoPluginVST3.cpp ${CORVALE_DPF_VST3_PATCH}
-  COMMENT "Patching DPF's VST3 wrapper"
-  VERBATIM)
-add_custom_target(corvale_dpf_vst3_patched DEPENDS ${_patched})
+# DPF's window library beside it, for the wrappers' includes that climb out of distrho/.
+file(CREATE_LINK ${DPF_ROOT_DIR}/dgl ${CMAKE_BINARY_DIR}/dpf-patched/dgl SYMBOLIC)
 
-# Builds `TARGET` (a dpf_add_plugin VST3 target) from the patched wrapper.
-function(corvale_use_patched_dpf_vst3 TARGET)
+# No fuzz: if Debian's DPF moves on, the build stops here rather than patching the wrong lines.
+set(CORVALE_DPF_PATCHED_FILES)
+foreach(wrapper IN LISTS _wrappers)
+  string(TOLOWER ${wrapper} _name)
+  set(_source ${DPF_ROOT_DIR}/distrho/src/DistrhoPlugin${wrapper}.cpp)
+  set(_patch ${CMAKE_CURRENT_LIST_DIR}/${_name}-host-fixes.patch)
+  set(_patched ${_mirror}/src/DistrhoPlugin${wrapper}.cpp)
+  # A build folder configured when this wrapper was still linked holds a link in its place;
+  # patch would write through it into Debian's file.
+  if(IS_SYMLINK ${_patched})
+    file(REMOVE ${_patched})
+  endif()
+  add_custom_command(
+    OUTPUT ${_patched}
+    COMMAND ${CORVALE_PATCH_PROGRAM} --quiet --fuzz=0 --no-backup-if-mismatch -o ${_patched} ${_source} ${_patch}
+    DEPENDS ${_source} ${_patch}
+    COMMENT "Patching DPF's ${wrapper} wrapper"
+    VERBATIM)
+  list(APPEND CORVALE_DPF_PATCHED_FILES ${_patched})
+endforeach()
+add_custom_target(corvale_dpf_patched DEPENDS ${CORVALE_DPF_PATCHED_FILES})
+
+# Builds `TARGET` (a dpf_add_plugin LV2 or VST3 target) from the patched wrappers.
+function(corvale_use_patched_dpf TARGET)
   get_target_property(_sources ${TARGET} SOURCES)
-  list(TRANSFORM _sources REPLACE "^${DPF_ROOT_DIR}/distrho/DistrhoPluginMain.cpp$"
-       "${CMAKE_BINARY_DIR}/dpf-patched/distrho/DistrhoPluginMain.cpp")
+  list(TRANSFORM _sources REPLACE "^${DPF_ROOT_DIR}/distrho/DistrhoPluginMain.cpp$" "${CORVALE_DPF_PATCHED_DIR}/DistrhoPluginMain.cpp")
   set_property(TARGET ${TARGET} PROPERTY SOURCES ${_sources})
-  add_dependencies(${TARGET} corvale_dpf_vst3_patched)
-  # The main file includes the patched wrapper: rebuild it when the patch changes.
-  set_property(SOURCE ${CMAKE_BINARY_DIR}/dpf-patched/distrho/DistrhoPluginMain.cpp
-               TARGET_DIRECTORY ${TARGET} APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/dpf-patched/distrho/src/DistrhoPluginVST3.cpp)
+  corvale_depend_on_patched_dpf(${TARGET} ${CORVALE_DPF_PATCHED_DIR}/DistrhoPluginMain.cpp)
+endfunction()
+
+# `SOURCE` of `TARGET` includes the patched wrappers: patch first, and rebuild it when a patch
+# changes.
+function(corvale_depend_on_patched_dpf TARGET SOURCE)
+  add_dependencies(${TARGET} corvale_dpf_patched)
+  set_property(SOURCE ${SOURCE} TARGET_DIRECTORY ${TARGET} APPEND PROPERTY OBJECT_DEPENDS ${CORVALE_DPF_PATCHED_FILES})
 endfunction()
