@@ -162,8 +162,11 @@ TEST_F(CliSignals, InterruptedWideBatchLeavesNoFileBehind)
   WriteLong("long.wav", 10);
   fs::create_directory(Path("in"));
   fs::create_directory(Path("out"));
-  // Small blocks, so that no render is done before the last ones have started.
-  std::vector<std::string> args = {"render", "--out-dir", "out", "-j", std::to_string(kInputs), "--block", "16", "-q"};
+  // Oversampled one frame a block, as slow as a render gets: with 200 of them sharing the cores,
+  // none comes near its end before the last has started, however fast the machine or however
+  // slowly the scheduler lets the threads get going.
+  std::vector<std::string> args = {"render", "--out-dir", "out", "-j", std::to_string(kInputs),
+                                   "--oversampling", "--block", "1", "-q"};
   for (int i = 0; i < kInputs; ++i)
   {
     const std::string name = "in/" + std::to_string(i) + ".wav";
@@ -188,7 +191,8 @@ TEST_F(CliSignals, InterruptedWideBatchLeavesNoFileBehind)
   RecordProperty("staged_when_interrupted", static_cast<int>(under_way));
   if (under_way < 129)
     std::cerr << "note: only " << under_way << " renders were under way when interrupted\n";
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the batch ended by itself before the interrupt, with exit status "
+                                   << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   // Renders that finished before the interrupt keep their outputs, whole; nothing else stays.
   for (const std::string& name : Listing("out"))
