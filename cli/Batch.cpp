@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sys/resource.h>
+#include <system_error>
 #include <thread>
 
 namespace cli {
@@ -38,6 +40,35 @@ std::string Render(const RenderTarget& target, const RenderSettings& settings, P
   }
 }
 
+// A render holds its input, its staged output and, while committing, the folder it writes into.
+constexpr rlim_t kDescriptorsPerRender = 4;
+// The standard streams, the libraries' own, the --save-state file.
+constexpr rlim_t kDescriptorsKeptBack = 32;
+
+// A login session's soft limit on open files (1024 on a Debian desktop) is below what a wide
+// batch needs, and a render past it fails with "Too many open files". The hard limit is what the
+// user is allowed, so the batch raises the soft one to it, and runs no more renders at once than
+// that covers.
+size_t WorkersTheDescriptorsAllow(size_t wanted)
+{
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+    return wanted;
+  if (limit.rlim_cur != limit.rlim_max)
+  {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+      limit = raised;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY)
+    return wanted;
+  const rlim_t fit = limit.rlim_cur > kDescriptorsKeptBack
+                       ? (limit.rlim_cur - kDescriptorsKeptBack) / kDescriptorsPerRender
+                       : 0;
+  return std::min(wanted, std::max<size_t>(1, static_cast<size_t>(fit)));
+}
+
 } // namespace
 
 int RenderAll(const std::vector<RenderTarget>& targets, const RenderSettings& settings, int workers, bool quiet)
@@ -63,17 +94,23 @@ int RenderAll(const std::vector<RenderTarget>& targets, const RenderSettings& se
     }
   };
 
-  const size_t threads = std::min(targets.size(), static_cast<size_t>(std::max(workers, 1)));
-  if (threads <= 1)
-    work();
-  else
+  const size_t threads =
+    WorkersTheDescriptorsAllow(std::min(targets.size(), static_cast<size_t>(std::max(workers, 1))));
+  std::vector<std::thread> pool;
+  // A process limit may refuse some of the threads: the batch then runs on those it got, and on
+  // this one when it got none, rather than giving up on files it could render.
+  try
   {
-    std::vector<std::thread> pool;
-    for (size_t t = 0; t < threads; ++t)
+    for (size_t t = 0; threads > 1 && t < threads; ++t)
       pool.emplace_back(work);
-    for (std::thread& thread : pool)
-      thread.join();
   }
+  catch (const std::system_error&)
+  {
+  }
+  if (pool.empty())
+    work();
+  for (std::thread& thread : pool)
+    thread.join();
   return failures;
 }
 

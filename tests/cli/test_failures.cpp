@@ -4,6 +4,7 @@
 #include "CliHarness.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace clitest;
 namespace fs = std::filesystem;
@@ -197,3 +198,55 @@ TEST_F(CliBatch, BadFilesAreReportedAndTheOthersStillRender)
     EXPECT_EQ(batched.channels, alone.channels) << name;
   }
 }
+
+struct TightLimit
+{
+  const char* name;
+  std::vector<std::string> launch; // what starts the tool under the limit
+  bool needsRoot;                  // to run the tool as a user of its own, whose threads the limit counts
+};
+
+class CliBatchLimits : public CliTest, public ::testing::WithParamInterface<TightLimit>
+{
+};
+
+// A batch wider than the open files or threads the system allows still renders every file:
+// the tool takes what it is allowed and runs fewer renders at once, rather than failing files
+// with "Too many open files" or dying when a thread is refused.
+TEST_P(CliBatchLimits, WideBatchRendersEveryFile)
+{
+  if (GetParam().needsRoot && geteuid() != 0)
+    GTEST_SKIP() << "needs root to run the tool as another user";
+  constexpr int kInputs = 40;
+  fs::create_directory(Path("out"));
+  fs::permissions(mDir, fs::perms::all);
+  fs::permissions(Path("out"), fs::perms::all);
+  WriteAudio(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, {TestSignal(3000, 0.01, 0.5, 1)});
+  std::vector<std::string> args(GetParam().launch.begin() + 1, GetParam().launch.end());
+  for (const std::string arg : {CORVALE_BINARY, "render", "--out-dir", "out", "-j", "40", "-q"})
+    args.push_back(arg);
+  for (int i = 0; i < kInputs; ++i)
+  {
+    const std::string name = "in" + std::to_string(i) + ".wav";
+    fs::copy_file(Path("in.wav"), Path(name));
+    args.push_back(name);
+  }
+  const RunResult run = clitest::Run(GetParam().launch.front(), args, mDir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Audio reference = ReadAudio(Path("in.wav"));
+  const std::vector<std::string> outputs = Listing("out");
+  EXPECT_EQ(outputs.size(), static_cast<size_t>(kInputs));
+  for (const std::string& name : outputs)
+    EXPECT_EQ(ReadAudio(Path("out/" + name)).info.frames, reference.info.frames) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Limits, CliBatchLimits,
+  ::testing::Values(TightLimit{"SoftOpenFiles", {"/usr/bin/prlimit", "--nofile=48:"}, false},
+                    TightLimit{"HardOpenFiles", {"/usr/bin/prlimit", "--nofile=48:48"}, false},
+                    TightLimit{"Threads",
+                               {"/usr/bin/prlimit", "--nproc=3", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                "--clear-groups"},
+                               true}),
+  [](const ::testing::TestParamInfo<TightLimit>& info) { return std::string(info.param.name); });
