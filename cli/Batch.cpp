@@ -1,13 +1,12 @@
 #include "Batch.h"
 
 #include "CliError.h"
+#include "Parallel.h"
 #include "ProgressBar.h"
 
 #include <algorithm>
 #include <atomic>
 #include <sys/resource.h>
-#include <system_error>
-#include <thread>
 
 namespace cli {
 
@@ -49,7 +48,7 @@ constexpr rlim_t kDescriptorsKeptBack = 32;
 // batch needs, and a render past it fails with "Too many open files". The hard limit is what the
 // user is allowed, so the batch raises the soft one to it, and runs no more renders at once than
 // that covers.
-size_t WorkersTheDescriptorsAllow(size_t wanted)
+int WorkersTheDescriptorsAllow(int wanted)
 {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
@@ -66,7 +65,7 @@ size_t WorkersTheDescriptorsAllow(size_t wanted)
   const rlim_t fit = limit.rlim_cur > kDescriptorsKeptBack
                        ? (limit.rlim_cur - kDescriptorsKeptBack) / kDescriptorsPerRender
                        : 0;
-  return std::min(wanted, std::max<size_t>(1, static_cast<size_t>(fit)));
+  return fit < static_cast<rlim_t>(wanted) ? std::max(1, static_cast<int>(fit)) : wanted;
 }
 
 } // namespace
@@ -80,37 +79,15 @@ int RenderAll(const std::vector<RenderTarget>& targets, const RenderSettings& se
       seconds += target.refusal.empty() ? ProbeSeconds(target.input) : 0.0;
   ProgressBar progress(seconds, terminal);
 
-  std::atomic<size_t> next{0};
   std::atomic<int> failures{0};
-  auto work = [&] {
-    for (size_t i = next++; i < targets.size(); i = next++)
+  Parallel(targets.size(), WorkersTheDescriptorsAllow(std::max(workers, 1)), [&](size_t i) {
+    const std::string failure = Render(targets[i], settings, progress);
+    if (!failure.empty())
     {
-      const std::string failure = Render(targets[i], settings, progress);
-      if (!failure.empty())
-      {
-        ++failures;
-        progress.Message("corvale: " + failure);
-      }
+      ++failures;
+      progress.Message("corvale: " + failure);
     }
-  };
-
-  const size_t threads =
-    WorkersTheDescriptorsAllow(std::min(targets.size(), static_cast<size_t>(std::max(workers, 1))));
-  std::vector<std::thread> pool;
-  // A process limit may refuse some of the threads: the batch then runs on those it got, and on
-  // this one when it got none, rather than giving up on files it could render.
-  try
-  {
-    for (size_t t = 0; threads > 1 && t < threads; ++t)
-      pool.emplace_back(work);
-  }
-  catch (const std::system_error&)
-  {
-  }
-  if (pool.empty())
-    work();
-  for (std::thread& thread : pool)
-    thread.join();
+  });
   return failures;
 }
 

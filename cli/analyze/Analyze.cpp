@@ -2,6 +2,7 @@
 
 #include "Figure.h"
 #include "cli/CliError.h"
+#include "cli/Parallel.h"
 #include "cli/StagedFile.h"
 #include "platform/IPluginBase.h"
 
@@ -146,7 +147,7 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
     // A gnuplot that fails early must make a write fail, not end the tool.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<analyze::Figure> figures(plan.figures.size());
-    analyze::Parallel(plan.figures.size(), request.jobs, [&](size_t i) {
+    cli::Parallel(plan.figures.size(), request.jobs, [&](size_t i) {
       figures[i] = plan.figures[i].build();
       for (size_t t = 0; t < figures[i].tables.size() && t < csvs[i].size(); ++t)
         analyze::WriteText(csvs[i][t]->Fd(), figures[i].tables[t].Csv(), csvs[i][t]->Destination());

@@ -1,15 +1,12 @@
 #include "Measure.h"
 
+#include "cli/Parallel.h"
 #include "cli/ProgressBar.h"
 #include "cli/RenderEngine.h"
 #include "platform/IPluginBase.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 namespace analyze {
 
@@ -108,38 +105,6 @@ Rendered Render(const Values& values, const std::vector<float>& input, int rate)
   return {std::move(rendered.samples), rendered.latency};
 }
 
-void Parallel(size_t count, int workers, const std::function<void(size_t)>& work)
-{
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureMutex;
-  auto loop = [&] {
-    for (size_t i = next++; i < count; i = next++)
-    {
-      try
-      {
-        work(i);
-      }
-      catch (...)
-      {
-        std::lock_guard<std::mutex> lock(failureMutex);
-        if (!failure)
-          failure = std::current_exception();
-        next = count;
-      }
-    }
-  };
-  const size_t threads = std::min(count, static_cast<size_t>(std::max(workers, 1)));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t)
-    pool.emplace_back(loop);
-  loop();
-  for (std::thread& thread : pool)
-    thread.join();
-  if (failure)
-    std::rethrow_exception(failure);
-}
-
 void RunJobs(const std::vector<Job>& jobs, int workers, bool quiet)
 {
   const bool terminal = cli::CanShowProgress(quiet);
@@ -147,7 +112,7 @@ void RunJobs(const std::vector<Job>& jobs, int workers, bool quiet)
   for (const Job& job : jobs)
     seconds += job.seconds;
   cli::ProgressBar progress(seconds, terminal);
-  Parallel(jobs.size(), workers, [&](size_t i) {
+  cli::Parallel(jobs.size(), workers, [&](size_t i) {
     jobs[i].run();
     progress.Advance(jobs[i].seconds);
   });

@@ -56,9 +56,6 @@ struct Rendered
 };
 Rendered Render(const Values& values, const std::vector<float>& input, int rate);
 
-// Runs work(0) ... work(count - 1) on up to `workers` threads, this one included; after the first
-// exception no new item starts, and it is rethrown once all have stopped.
-void Parallel(size_t count, int workers, const std::function<void(size_t)>& work);
 
 // Work items run on `workers` threads, the progress bar advanced by each item's seconds of
 // audio. Items write their results into storage their creator keeps; the first exception
