@@ -137,12 +137,11 @@ TEST_F(CliSignals, TerminatingSignalLeavesNoFileBehind)
 TEST_F(CliSignals, InheritedIgnoredSignalsStayIgnored)
 {
   WriteLong("long.wav", 3);
-  std::vector<std::string> args = kSlowRender;
-  args[5] = "16";
   for (const int signalNumber : {SIGHUP, SIGINT})
   {
     SCOPED_TRACE(strsignal(signalNumber));
-    const pid_t pid = Start(mDir, args, [&] { signal(signalNumber, SIG_IGN); });
+    // The slow render: a quick one may be done before its staged file is ever seen.
+    const pid_t pid = Start(mDir, kSlowRender, [&] { signal(signalNumber, SIG_IGN); });
     const bool started = WaitUntilStaged(pid, mDir);
     kill(pid, signalNumber);
     const int status = WaitFor(pid);
