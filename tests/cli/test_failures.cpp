@@ -223,8 +223,9 @@ TEST_P(CliBatchLimits, WideBatchRendersEveryFile)
   fs::permissions(Path("out"), fs::perms::all);
   WriteAudio(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, {TestSignal(3000, 0.01, 0.5, 1)});
   std::vector<std::string> args(GetParam().launch.begin() + 1, GetParam().launch.end());
-  for (const std::string arg : {CORVALE_BINARY, "render", "--out-dir", "out", "-j", "40", "-q"})
+  for (const char* arg : {CORVALE_BINARY, "render", "--out-dir", "out", "-q", "-j"})
     args.push_back(arg);
+  args.push_back(std::to_string(kInputs));
   for (int i = 0; i < kInputs; ++i)
   {
     const std::string name = "in" + std::to_string(i) + ".wav";
