@@ -7,8 +7,10 @@
 #include "HostTestSupport.h"
 #include "plugin/Presets.h"
 
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 using namespace clitest;
 using namespace hosttest;
@@ -144,6 +146,20 @@ TEST_F(HostRender, RandomBlockSizesUpToTheMaximumEqualFixedBlocks)
     EXPECT_TRUE(SameRender(tool, Lv2Render(plugin.lv2Uri, in, Lv2Options(settings), blocks))) << "LV2";
     EXPECT_TRUE(SameRender(tool, ClapRender(plugin, in, ClapOptions(settings), blocks))) << "CLAP";
   }
+}
+
+// Our hosts' renders are compared as files (the package test compares an installed plug-in's
+// render with the build tree's by checksum), so the same render made a second later must be the
+// same file, not one whose header carries the time of writing.
+TEST_F(HostRender, TheSameRenderLaterIsTheSameFile)
+{
+  const PluginFiles plugin = Plugin(2);
+  const std::string in = Input(2);
+  const std::string lv2 = ReadBytes(Lv2Render(plugin.lv2Uri, in, Lv2Options(WorstCase()), "64"));
+  const std::string clap = ReadBytes(ClapRender(plugin, in, ClapOptions(WorstCase()), "64"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_TRUE(ReadBytes(Lv2Render(plugin.lv2Uri, in, Lv2Options(WorstCase()), "64")) == lv2) << "LV2";
+  EXPECT_TRUE(ReadBytes(ClapRender(plugin, in, ClapOptions(WorstCase()), "64")) == clap) << "CLAP";
 }
 
 // A saved state restored before activation holds from the first sample, as the tool's --state

@@ -38,6 +38,9 @@ void WriteFloatWav(const std::string& path, const PlanarAudio& audio)
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file)
     throw std::runtime_error(path + ": " + sf_strerror(nullptr));
+  // libsndfile stamps a float file's peak chunk with the time of writing: without it, the same
+  // render is the same file whenever it is made, and renders compare with cmp.
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const size_t channels = audio.channels.size();
   std::vector<float> interleaved(static_cast<size_t>(audio.Frames()) * channels);
   for (size_t i = 0; i < static_cast<size_t>(audio.Frames()); ++i)
