@@ -4,6 +4,12 @@
 // one sample (colouring, interpolation, shaper, decimation, networks, colouring) no longer
 // stalls the CPU: work from neighbouring samples of the same stage overlaps instead.
 //
+// Merging stages back into fewer loops has been measured slower every way it was tried. The
+// sixteen SSE registers cannot hold the states of several recursive filters at once, so the
+// compiler keeps some of them in memory and each feedback step then waits on a store; and a
+// tanh or atan call clobbers every SSE register, so filter work placed between the shaper's
+// calls has its state saved and reloaded around each call.
+//
 // Work whose result is discarded and which leaves no state behind is not done: the base-rate
 // shaper while the doubled-rate path or the bypassed amplifier makes its result unused (its
 // gain smoother steps still happen), the decimating half-band's output after a stuffed zero,
