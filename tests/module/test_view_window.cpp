@@ -513,5 +513,18 @@ TEST_F(ViewInWindow, AScreenFactorChangeAfterOpeningIsAdopted)
   ExpectSnapshot({"--screen-factor", "1.5"});
 }
 
+// Each test above opens and closes its own connection, and the next opens one at once. An X
+// server started without -noreset resets itself when its last client leaves and refuses
+// connections until it is back, so a test could fail at its first step for no fault of ours.
+TEST(PrivateXServer, AcceptsAConnectionRightAfterTheLastOneClosed)
+{
+  for (int i = 0; i < 500; ++i)
+  {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "connection " << i << " refused";
+    XCloseDisplay(display);
+  }
+}
+
 } // namespace
 } // namespace moduletest

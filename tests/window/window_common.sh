@@ -13,10 +13,12 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Xvfb picks a free display itself and writes its number to the given descriptor, so tests
-# running side by side never meet.
+# running side by side never meet. Without -noreset an X server resets itself whenever its last
+# client disconnects and refuses connections meanwhile: a test that connects right after the
+# previous one closed would then find no server.
 start_x() {
   exec 9>"$WORK/display"
-  Xvfb -displayfd 9 -screen 0 1600x900x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1600x900x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
   exec 9>&-
   local i
