@@ -56,7 +56,6 @@ struct Rendered
 };
 Rendered Render(const Values& values, const std::vector<float>& input, int rate);
 
-
 // Work items run on `workers` threads, the progress bar advanced by each item's seconds of
 // audio. Items write their results into storage their creator keeps; the first exception
 // thrown is rethrown once all have stopped.
