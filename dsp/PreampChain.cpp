@@ -4,19 +4,21 @@
 // one sample (colouring, interpolation, shaper, decimation, networks, colouring) no longer
 // stalls the CPU: work from neighbouring samples of the same stage overlaps instead.
 //
-// Merging stages back into fewer loops has been measured slower every way it was tried. The
-// sixteen SSE registers cannot hold the states of several recursive filters at once, so the
-// compiler keeps some of them in memory and each feedback step then waits on a store; and a
-// tanh or atan call clobbers every SSE register, so filter work placed between the shaper's
-// calls has its state saved and reloaded around each call.
+// The recursive filters on either side of the amplifier run as software pipelines
+// (Pipelined.h): each stage works on an earlier sample than the one before it, so the stages'
+// feedback loops overlap rather than queue behind each other. The amplifier's loop stays on its
+// own: a tanh or atan call clobbers every SSE register, so filter work placed between the
+// shaper's calls has its state saved and reloaded around each call, which was measured slower.
 //
 // Work whose result is discarded and which leaves no state behind is not done: the base-rate
 // shaper while the doubled-rate path or the bypassed amplifier makes its result unused (its
 // gain smoother steps still happen), the decimating half-band's output after a stuffed zero,
-// and designs whose inputs have not changed since the last one.
+// the low-pass path's output while the section is out, and designs whose inputs have not
+// changed since the last one.
 
 #include "PreampChain.h"
 
+#include "Pipelined.h"
 #include "PreampStage.h"
 #include "ToneChain.h"
 
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -167,6 +170,64 @@ void ShapeDoubledRate(const Lanes (*up)[32], const double* drive, const double* 
                              preamp::Shape(up[j][i].Right(), drive[i], true, Mic, gains[4 * j + 2][i], gains[4 * j + 3][i]));
 }
 
+// The low-pass network at twice the rate, on the sample and then a stuffed zero, and the way
+// back to the host rate; the decimator's gain of two makes up for the stuffed zeros.
+struct LowpassAtDoubledRate
+{
+  LowpassNetworkPair network;
+  HalfbandDecimatorPair* decimator;
+
+  Lanes Process(Lanes in)
+  {
+    const Lanes real = network.Process(in);
+    const Lanes zero = network.Process(Lanes());
+    const Lanes* const centres[1] = {decimator->Push(real, zero)};
+    Lanes out[1];
+    HalfbandDecimatorPair::Outputs(centres, out);
+    return out[0];
+  }
+
+  // The same steps when the output is not heard: the decimator's sum leaves nothing behind.
+  void Advance(Lanes in)
+  {
+    const Lanes real = network.Process(in);
+    const Lanes zero = network.Process(Lanes());
+    decimator->Push(real, zero);
+  }
+};
+
+// While the section is out its networks still run, so that they are warm when it is switched
+// in; the stage hands on its own input.
+struct WarmHighpass
+{
+  HighpassNetworkPair highpass;
+  Lanes Process(Lanes in)
+  {
+    highpass.Process(in);
+    return in;
+  }
+};
+
+struct WarmHighpassLowpass
+{
+  HighpassNetworkPair highpass;
+  LowpassAtDoubledRate lowpass;
+  Lanes Process(Lanes in)
+  {
+    lowpass.Advance(highpass.Process(in));
+    return in;
+  }
+};
+
+// The output trim, rounded to single precision as the colouring sections take their samples,
+// and the first of them.
+struct TrimmedSection
+{
+  BiquadPair section;
+  const Lanes* trim;
+  Lanes Process(int i, Lanes in) { return section.Process(RoundToFloat(trim[i] * in)); }
+};
+
 } // namespace
 
 void PreampChain::ProcessChunk(const double* const* inputs, double* const* outputs, int start, int n,
@@ -222,24 +283,23 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
     }
   }
 
-  // The offset, the entry into single precision and the input colouring. The sections work on
-  // local copies so that their states stay in registers across the loop.
+  // The offset, the entry into single precision and the input colouring.
   Lanes offset[kChunkFrames], pre[kChunkFrames];
   {
-    BiquadPair low = mPreLowShelf, peak = mPrePeak, high = mPreHighShelf;
     Lanes antiDenormal(mAntiDenormal);
-    const double* left = inputs[0] + start;
-    const double* right = inputs[1] + start;
     for (int i = 0; i < n; ++i)
     {
       antiDenormal = -antiDenormal;
       offset[i] = antiDenormal;
-      pre[i] = high.Process(peak.Process(low.Process(tone::EnterChain(Lanes(left[i], right[i]), antiDenormal))));
     }
     mAntiDenormal = antiDenormal.Left();
-    mPreLowShelf = low;
-    mPrePeak = peak;
-    mPreHighShelf = high;
+    std::tuple<BiquadPair, BiquadPair, BiquadPair> sections = {mPreLowShelf, mPrePeak, mPreHighShelf};
+    const double* left = inputs[0] + start;
+    const double* right = inputs[1] + start;
+    RunPipelined(
+      n, sections, [&](int i) { return tone::EnterChain(Lanes(left[i], right[i]), offset[i]); },
+      [&](int i, Lanes out) { pre[i] = out; });
+    std::tie(mPreLowShelf, mPrePeak, mPreHighShelf) = sections;
   }
 
   // The amplifier.
@@ -278,79 +338,72 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
       ShapeBaseRate<false>(pre, drive, gains, n, shaped);
   }
 
-  // Preamp switch, polarity and the filter section. While the section is out, the fixed
-  // network stands in for it; the adjustable high-pass always runs so that it is warm when
-  // switched in. The low-pass runs at twice the rate, on the sample and then a stuffed zero.
+  // Preamp switch, polarity, the filter section, output trim, output colouring and the write:
+  // one pipeline, whose first stages depend on how the section is switched. While the section
+  // is out, the fixed network stands in for it and the adjustable networks run unheard. With
+  // both sections out the plug-in passes its input untouched, unrounded; the chain has still run
+  // so nothing goes cold.
   const Lanes* stage = preampIn != 0 ? shaped : pre;
   const __m128d polarity = _mm_set1_pd(settings.phaseFlip != 0 ? -0.0 : 0.0); // the sign bit, or nothing
-  Lanes fixedHp[kChunkFrames], section[kChunkFrames];
+  const auto source = [&](int i) { return Lanes(_mm_xor_pd(stage[i].v, polarity)); };
+  double* left = outputs[0] + start;
+  double* right = outputs[1] + start;
+  const double* inLeft = inputs[0] + start;
+  const double* inRight = inputs[1] + start;
+  const auto write = [&](int i, Lanes post) {
+    const Lanes out = post - offset[i];
+    left[i] = out.Left();
+    right[i] = out.Right();
+  };
+  const auto passInput = [&](int i, Lanes) {
+    const Lanes out = Lanes(inLeft[i], inRight[i]) - offset[i];
+    left[i] = out.Left();
+    right[i] = out.Right();
+  };
+  // Runs the filter stages given, then the output stages; hands back the filter stages.
+  const auto run = [&](auto sink, auto... filters) {
+    auto stages = std::make_tuple(filters..., TrimmedSection{mPostLowShelf, trim}, mPostPeak, mPostHighShelf,
+                                  mPostBandpass);
+    RunPipelined(n, stages, source, sink);
+    constexpr size_t f = sizeof...(filters);
+    mPostLowShelf = std::get<f>(stages).section;
+    mPostPeak = std::get<f + 1>(stages);
+    mPostHighShelf = std::get<f + 2>(stages);
+    mPostBandpass = std::get<f + 3>(stages);
+    return stages;
+  };
+  const LowpassAtDoubledRate lowpass = {mLowpassNet.pair, &mLowpassDecimator};
+  if (filterIn != 0)
   {
-    HighpassNetworkPair hp = mHighpassNet.pair;
-    if (filterIn == 0)
+    if (lowpassOn)
     {
-      HighpassNetworkPair fixed = mHighpassFixed;
-      for (int i = 0; i < n; ++i)
-      {
-        fixedHp[i] = fixed.Process(Lanes(_mm_xor_pd(stage[i].v, polarity)));
-        section[i] = hp.Process(fixedHp[i]);
-      }
-      mHighpassFixed = fixed;
+      const auto stages = run(write, mHighpassNet.pair, lowpass);
+      mHighpassNet.pair = std::get<0>(stages);
+      mLowpassNet.pair = std::get<1>(stages).network;
     }
     else
-    {
-      for (int i = 0; i < n; ++i)
-        section[i] = hp.Process(Lanes(_mm_xor_pd(stage[i].v, polarity)));
-    }
-    mHighpassNet.pair = hp;
+      mHighpassNet.pair = std::get<0>(run(write, mHighpassNet.pair));
   }
-  if (lowpassOn)
+  else
   {
-    // Back to the host rate; the decimator's gain of two makes up for the stuffed zeros.
-    LowpassNetworkPair lp = mLowpassNet.pair;
-    for (int i = 0; i < n; ++i)
-    {
-      const Lanes real = lp.Process(section[i]);
-      const Lanes zero = lp.Process(Lanes());
-      const Lanes* const centres[1] = {mLowpassDecimator.Push(real, zero)};
-      Lanes out[1];
-      HalfbandDecimatorPair::Outputs(centres, out);
-      section[i] = out[0];
-    }
-    mLowpassNet.pair = lp;
-  }
-
-  // Output trim, output colouring, and the write. With both sections out the plug-in passes
-  // its input untouched, unrounded; the chain above has still run so nothing goes cold.
-  {
-    BiquadPair low = mPostLowShelf, peak = mPostPeak, high = mPostHighShelf, band = mPostBandpass;
-    const Lanes* trimmed = filterIn != 0 ? section : fixedHp;
-    double* left = outputs[0] + start;
-    double* right = outputs[1] + start;
-    if (preampIn + filterIn != 0)
-    {
-      for (int i = 0; i < n; ++i)
+    const auto runOut = [&](auto sink) {
+      if (lowpassOn)
       {
-        const Lanes post = band.Process(high.Process(peak.Process(low.Process(RoundToFloat(trim[i] * trimmed[i])))));
-        const Lanes out = post - offset[i];
-        left[i] = out.Left();
-        right[i] = out.Right();
+        const auto stages = run(sink, mHighpassFixed, WarmHighpassLowpass{mHighpassNet.pair, lowpass});
+        mHighpassFixed = std::get<0>(stages);
+        mHighpassNet.pair = std::get<1>(stages).highpass;
+        mLowpassNet.pair = std::get<1>(stages).lowpass.network;
       }
-    }
+      else
+      {
+        const auto stages = run(sink, mHighpassFixed, WarmHighpass{mHighpassNet.pair});
+        mHighpassFixed = std::get<0>(stages);
+        mHighpassNet.pair = std::get<1>(stages).highpass;
+      }
+    };
+    if (preampIn != 0)
+      runOut(write);
     else
-    {
-      const double* inLeft = inputs[0] + start;
-      const double* inRight = inputs[1] + start;
-      for (int i = 0; i < n; ++i)
-      {
-        band.Process(high.Process(peak.Process(low.Process(RoundToFloat(trim[i] * trimmed[i])))));
-        const Lanes out = Lanes(inLeft[i], inRight[i]) - offset[i];
-        left[i] = out.Left();
-        right[i] = out.Right();
-      }
-    }
-    mPostLowShelf = low;
-    mPostPeak = peak;
-    mPostHighShelf = high;
-    mPostBandpass = band;
+      runOut(passInput);
   }
 }
