@@ -177,27 +177,26 @@ struct LowpassAtDoubledRate
   LowpassNetworkPair network;
   HalfbandDecimatorPair* decimator;
 
-  Lanes Process(Lanes in)
+  // Both network steps into the decimator's line; the centre of the window they complete.
+  const Lanes* Advance(Lanes in)
   {
     const Lanes real = network.Process(in);
     const Lanes zero = network.Process(Lanes());
-    const Lanes* const centres[1] = {decimator->Push(real, zero)};
+    return decimator->Push(real, zero);
+  }
+
+  Lanes Process(Lanes in)
+  {
+    const Lanes* const centres[1] = {Advance(in)};
     Lanes out[1];
     HalfbandDecimatorPair::Outputs(centres, out);
     return out[0];
   }
-
-  // The same steps when the output is not heard: the decimator's sum leaves nothing behind.
-  void Advance(Lanes in)
-  {
-    const Lanes real = network.Process(in);
-    const Lanes zero = network.Process(Lanes());
-    decimator->Push(real, zero);
-  }
 };
 
 // While the section is out its networks still run, so that they are warm when it is switched
-// in; the stage hands on its own input.
+// in; the stage hands on its own input. The low-pass decimator's sum would go unheard and leaves
+// nothing behind, so only its line is fed.
 struct WarmHighpass
 {
   HighpassNetworkPair highpass;
@@ -372,12 +371,12 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
     mPostBandpass = std::get<f + 3>(stages);
     return stages;
   };
-  const LowpassAtDoubledRate lowpass = {mLowpassNet.pair, &mLowpassDecimator};
+  const auto lowpass = [this] { return LowpassAtDoubledRate{mLowpassNet.pair, &mLowpassDecimator}; };
   if (filterIn != 0)
   {
     if (lowpassOn)
     {
-      const auto stages = run(write, mHighpassNet.pair, lowpass);
+      const auto stages = run(write, mHighpassNet.pair, lowpass());
       mHighpassNet.pair = std::get<0>(stages);
       mLowpassNet.pair = std::get<1>(stages).network;
     }
@@ -389,7 +388,7 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
     const auto runOut = [&](auto sink) {
       if (lowpassOn)
       {
-        const auto stages = run(sink, mHighpassFixed, WarmHighpassLowpass{mHighpassNet.pair, lowpass});
+        const auto stages = run(sink, mHighpassFixed, WarmHighpassLowpass{mHighpassNet.pair, lowpass()});
         mHighpassFixed = std::get<0>(stages);
         mHighpassNet.pair = std::get<1>(stages).highpass;
         mLowpassNet.pair = std::get<1>(stages).lowpass.network;
