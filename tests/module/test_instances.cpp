@@ -138,6 +138,34 @@ INSTANTIATE_TEST_SUITE_P(
                     LatencyCase{"Both", {{"9", 1.0}, {"4", 1.0}, {"5", 1.0}}, 81}),
   [](const auto& info) { return std::string(info.param.name); });
 
+// Hosts deliver changes in processing calls without frames (a flush while the transport
+// stands). Such a call is still a block: the latency its changes cause is reported from it, and
+// the filter pots take their glide step in it, so an instance given one empty call more sounds
+// a step further along its glide than one that was not.
+TEST_F(Instances, ACallWithoutFramesReportsTheLatencyAndStepsTheGlides)
+{
+  HostedInstance flushed = Instantiate(1);
+  HostedInstance steady = Instantiate(1);
+  for (HostedInstance* instance : {&flushed, &steady})
+  {
+    ASSERT_EQ(instance->effect->UpdateParameterNormalizedValue("9", 1.0), AAX_SUCCESS); // oversampling: 64
+    ASSERT_EQ(instance->effect->UpdateParameterNormalizedValue("5", 1.0), AAX_SUCCESS); // filter section in
+    ASSERT_EQ(instance->effect->UpdateParameterNormalizedValue("3", 1.0), AAX_SUCCESS); // the high-pass pot glides
+  }
+  float nothing[1] = {};
+  const float* ins[2] = {nothing, nothing};
+  float* outs[2] = {nothing, nothing};
+  int32_t changes = 0;
+  flushed.effect->GetNumberOfChanges(&changes);
+  flushed.context->Render(ins, outs, 0, changes);
+  EXPECT_EQ(flushed.host->latencyReports, std::vector<int32_t>{64}) << "the empty call reported the new latency";
+  EXPECT_TRUE(steady.host->latencyReports.empty());
+
+  const std::vector<std::vector<float>> signal = Signal(2, 256);
+  EXPECT_NE(flushed.Render(signal, {64}), steady.Render(signal, {64})) << "the empty call took no glide step";
+  EXPECT_EQ(flushed.host->latencyReports.back(), steady.host->latencyReports.back());
+}
+
 TEST_F(Instances, MasterBypassPassesTheInputDelayedByTheLatency)
 {
   for (int layout : {0, 1})
