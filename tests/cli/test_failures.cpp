@@ -51,6 +51,7 @@ protected:
     WriteText(Path("value.txt"), "\n\n0,hpf,75Hz\n");
     WriteText(Path("block.txt"), "-1,gain,30dB\n");
     WriteText(Path("flag.txt"), "0,mic,yes\n");
+    WriteText(Path("nan.txt"), "0,gain,30dB\n8,output,nan\n");
     WriteText(Path("automation.txt"), "0,gain,30dB\n");
     WriteText(Path("state.bin"), StateChunk(kDefaultValues));
     WriteText(Path("empty.bin"), "");
@@ -94,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"GainDecibelsWithoutUnit", RENDER_TO_EXISTING("--gain", "30"), 2, {"--gain", "\"30\""}},
     FailureCase{"OutputOutOfRange", RENDER_TO_EXISTING("--output", "24.5dB"), 2, {"--output", "24.5dB", "-24"}},
     FailureCase{"OutputWithExponent", RENDER_TO_EXISTING("--output", "1e1"), 2, {"--output", "1e1"}},
+    // strtod reads these as numbers; a setting is never one of them.
+    FailureCase{"OutputNotANumber", RENDER_TO_EXISTING("--output", "nan"), 2, {"--output", "nan"}},
+    FailureCase{"OutputInfinite", RENDER_TO_EXISTING("--output", "-infdB"), 2, {"--output", "-infdB", "-24"}},
     FailureCase{"SwitchWord", RENDER_TO_EXISTING("--filter", "maybe"), 2, {"--filter", "maybe", "in, out"}},
     FailureCase{"BlockZero", RENDER_TO_EXISTING("--block", "0"), 2, {"--block"}},
     FailureCase{"BlockTooLarge", RENDER_TO_EXISTING("--block", "65537"), 2, {"--block"}},
@@ -104,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"AutomationBadValue", RENDER_TO_EXISTING("--automation", "value.txt"), 2, {"value.txt:3", "75Hz", "hpf"}},
     FailureCase{"AutomationNegativeBlock", RENDER_TO_EXISTING("--automation", "block.txt"), 2, {"block.txt:1", "-1"}},
     FailureCase{"AutomationFlagWord", RENDER_TO_EXISTING("--automation", "flag.txt"), 2, {"flag.txt:1", "yes", "on"}},
+    FailureCase{"AutomationNotANumber", RENDER_TO_EXISTING("--automation", "nan.txt"), 2, {"nan.txt:2", "nan"}},
     // State files, given to render and to the state command.
     FailureCase{"StateEmpty", RENDER_TO_EXISTING("--state", "empty.bin"), 2, {"empty.bin", "empty", "84 bytes"}},
     FailureCase{"StateTooLong", RENDER_TO_EXISTING("--state", "big.bin"), 2, {"big.bin", "5000 bytes", "4096"}},
@@ -148,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"SnapshotScaleAboveTwo", Args{"snapshot", "shot.png", "--scale", "2.5"}, 2, {"--scale", "2.5", "0.5", "2.0"}},
     FailureCase{"SnapshotScaleBelowHalf", Args{"snapshot", "shot.png", "--scale", "0.4"}, 2, {"--scale", "0.4", "0.5"}},
     FailureCase{"SnapshotScaleNotANumber", Args{"snapshot", "shot.png", "--scale", "big"}, 2, {"--scale", "big"}},
+    FailureCase{"SnapshotScaleNotANumberWord", Args{"snapshot", "shot.png", "--scale", "nan"}, 2, {"--scale", "nan"}},
+    FailureCase{"SnapshotFactorInfinite", Args{"snapshot", "shot.png", "--screen-factor", "inf"}, 2, {"--screen-factor", "inf"}},
     FailureCase{"SnapshotScaleEmpty", Args{"snapshot", "shot.png", "--scale", ""}, 2, {"--scale"}},
     FailureCase{"SnapshotFactorZero", Args{"snapshot", "shot.png", "--screen-factor", "0"}, 2, {"--screen-factor", "0"}},
     FailureCase{"SnapshotFactorHuge", Args{"snapshot", "shot.png", "--screen-factor", "1e6"}, 2, {"--screen-factor", "4"}},
