@@ -2,11 +2,16 @@
 # screenshots compared with the headless snapshot. Sourced; expects $WORK (a fresh folder)
 # and $CORVALE (the corvale command-line tool).
 
+# Stopped last-started first, each one waited for, so clients are gone before their servers.
+# A JACK server stopped while a client is still connected keeps its slot in JACK's shared
+# registry, and once eight names hold slots no JACK server of a new name starts on the machine.
 PIDS=()
 cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local i
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${PIDS[i]}" 2>/dev/null || true
+    wait "${PIDS[i]}" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 
