@@ -349,16 +349,12 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
   double* right = outputs[1] + start;
   const double* inLeft = inputs[0] + start;
   const double* inRight = inputs[1] + start;
-  const auto write = [&](int i, Lanes post) {
-    const Lanes out = post - offset[i];
+  const auto store = [&](int i, Lanes out) {
     left[i] = out.Left();
     right[i] = out.Right();
   };
-  const auto passInput = [&](int i, Lanes) {
-    const Lanes out = Lanes(inLeft[i], inRight[i]) - offset[i];
-    left[i] = out.Left();
-    right[i] = out.Right();
-  };
+  const auto write = [&](int i, Lanes post) { store(i, post - offset[i]); };
+  const auto passInput = [&](int i, Lanes) { store(i, Lanes(inLeft[i], inRight[i]) - offset[i]); };
   // Runs the filter stages given, then the output stages; hands back the filter stages.
   const auto run = [&](auto sink, auto... filters) {
     auto stages = std::make_tuple(filters..., TrimmedSection{mPostLowShelf, trim}, mPostPeak, mPostHighShelf,
