@@ -7,10 +7,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
+# A compiler cache, where one is installed, makes a second run rebuild only what changed. Paths
+# are hashed relative to the checkout, so clones of the tree on one machine share the cache.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 echo "== release build and tests"
 # Every part on, whatever an earlier demo configured this tree with.
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DCORVALE_BUILD_PLUGINS=ON -DCORVALE_BUILD_TESTS=ON \
-  -DCORVALE_BUILD_BENCH=ON -DCORVALE_BUILD_ART=ON >/dev/null
+  -DCORVALE_BUILD_BENCH=ON -DCORVALE_BUILD_ART=ON "${launcher[@]}" >/dev/null
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" -j"$jobs" --output-on-failure
 
@@ -19,7 +27,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 # takes a good deal less time than with full optimisation and debug information.
 cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALE_SANITIZE=ON -DCORVALE_BUILD_ART=OFF \
   -DCORVALE_BUILD_PLUGINS=ON -DCORVALE_BUILD_TESTS=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${launcher[@]}" >/dev/null
 cmake --build "$root/build-sanitize" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-sanitize" -j"$jobs" --output-on-failure
@@ -30,7 +38,7 @@ echo "== ThreadSanitizer build and the tests that run threads"
 # factory test), and only the tests labelled "threads" run; the first report fails the run.
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALE_TSAN=ON \
   -DCORVALE_BUILD_PLUGINS=OFF -DCORVALE_BUILD_TESTS=ON -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${launcher[@]}" >/dev/null
 cmake --build "$root/build-tsan" -j"$jobs" --target corvale_thread_tests corvale_module_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$root/build-tsan" -L threads -j"$jobs" --output-on-failure
@@ -41,6 +49,6 @@ echo "== fuzz targets, a bounded run of each"
 # runs of CORVALE_FUZZ_SECONDS each share the cores.
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALE_FUZZ=ON \
   -DCORVALE_BUILD_PLUGINS=OFF -DCORVALE_BUILD_TESTS=ON -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" "${launcher[@]}" >/dev/null
 cmake --build "$root/build-fuzz" -j"$jobs" --target fuzz_state fuzz_hex_state fuzz_automation fuzz_param_text fuzz_audio
 ctest --test-dir "$root/build-fuzz" -L fuzz -j"$jobs" --output-on-failure
