@@ -36,6 +36,9 @@ struct HighpassNetworkT
     b3 = V(left.b3, right.b3);
   }
 
+  // Forgets the signal and keeps the design: the network starts again from silence.
+  void ClearHistory() { x = y = x1 = x2 = x3 = y1 = y2 = y3 = V(); }
+
   V Process(V input)
   {
     const V out = ((((((x1 * b1 + input * b0) + x2 * b2) + b3 * x3) - y1 * a1) - y2 * a2) - a3 * y3) / a0;

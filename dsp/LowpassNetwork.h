@@ -28,6 +28,9 @@ struct LowpassNetworkT
     b2 = V(left.b2, right.b2);
   }
 
+  // Forgets the signal and keeps the design: the network starts again from silence.
+  void ClearHistory() { x = y = x1 = x2 = y1 = y2 = V(); }
+
   V Process(V input)
   {
     const V out = ((((x1 * b1 + input * b0) + b2 * x2) - y1 * a1) - a2 * y2) / a0;

@@ -131,9 +131,34 @@ void PreampChain::Reset(const ChainSettings& settings)
   mLpfSmoother.Snap(settings.lpfPot);
 }
 
+void PreampChain::ClearStagesSwitchedBackIn(const ChainSettings& settings)
+{
+  const bool oversampled = settings.Oversampled();
+  const bool lowpassOn = settings.LowpassOn();
+  const bool fixedHighpassOn = settings.filterIn == 0;
+  if (oversampled && !mOversamplerRan)
+  {
+    mInterpolator.Reset();
+    mDecimator.Reset();
+  }
+  if (lowpassOn && !mLowpassRan)
+  {
+    mLowpassNet.pair.ClearHistory();
+    mLowpassDecimator.Reset();
+  }
+  if (fixedHighpassOn && !mFixedHighpassRan)
+    mHighpassFixed.ClearHistory();
+  mOversamplerRan = oversampled;
+  mLowpassRan = lowpassOn;
+  mFixedHighpassRan = fixedHighpassOn;
+}
+
 void PreampChain::Process(const double* const* inputs, double* const* outputs, int frames,
                           const ChainSettings& settings)
 {
+  // A call without frames runs no stage, so it neither stops nor restarts one.
+  if (frames > 0)
+    ClearStagesSwitchedBackIn(settings);
   const double rate = 2.0 * mSampleRate;
   mLowpassNet.Glide(rate, mLpfSmoother, settings.lpfPot);
   mHighpassNet.Glide(rate, mHpfSmoother, settings.hpfPot);
@@ -233,11 +258,11 @@ void PreampChain::ProcessChunk(const double* const* inputs, double* const* outpu
                                const ChainSettings& settings)
 {
   static_assert(kChunkFrames == 32, "the shaper helpers take rows of 32");
-  const bool oversampled = settings.oversampleFactor > 0; // factor 2: one stuffed zero per sample
+  const bool oversampled = settings.Oversampled();
   const bool mic = settings.micPre != 0;
   const int32_t preampIn = settings.preampIn;
   const int32_t filterIn = settings.filterIn;
-  const bool lowpassOn = settings.lpfPot != 1.0; // decided on the selector, not on the gliding pot
+  const bool lowpassOn = settings.LowpassOn();
 
   // Control values first: they do not depend on the signal. Each shaper evaluation takes two
   // gain steps, in the order doubled-rate first sub-sample left, right, second sub-sample left,

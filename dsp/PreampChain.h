@@ -28,6 +28,9 @@ struct ChainSettings
   int32_t preampIn;         // the amplifier is in the signal path
   int32_t filterIn;         // the adjustable filter section is in the signal path
   int32_t micPre;           // microphone voicing instead of line
+
+  bool Oversampled() const { return oversampleFactor > 0; } // factor 2: one stuffed zero per sample
+  bool LowpassOn() const { return lpfPot != 1.0; } // the selector decides, not the gliding pot
 };
 
 class PreampChain
@@ -67,6 +70,10 @@ private:
     void Glide(double rate, ParamSmoother& pot, double target);
   };
 
+  // A stage that sat idle still holds the audio of the moment it stopped; run again as it was,
+  // it would play that out as a burst. One switched back in starts from silence instead.
+  void ClearStagesSwitchedBackIn(const ChainSettings& settings);
+
   void ProcessChunk(const double* const* inputs, double* const* outputs, int start, int n,
                     const ChainSettings& settings);
 
@@ -81,6 +88,12 @@ private:
   ParamSmoother mHpfSmoother;
 
   double mAntiDenormal = 1e-15;
+
+  // Which of the stages that run only in some settings ran in the last call. All start idle:
+  // their histories are silence until they first run.
+  bool mOversamplerRan = false;    // the interpolator and decimator: oversampling on
+  bool mLowpassRan = false;        // the low-pass network and its decimator: low-pass selected
+  bool mFixedHighpassRan = false;  // the fixed network: filter section out
 
   StuffingInterpolatorPair mInterpolator; // doubled-rate path: up in front of the shaper
   HalfbandFilterPair mDecimator;    // and down behind it

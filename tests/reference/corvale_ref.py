@@ -289,6 +289,10 @@ class HighpassNetwork:
         for name in self.__slots__:
             setattr(self, name, 0.0)
 
+    def clear_history(self):
+        for name in ('x', 'y', 'x1', 'x2', 'x3', 'y1', 'y2', 'y3'):
+            setattr(self, name, 0.0)
+
     def design(self, rate, pot):
         k = rate
         q = 1.0 - pot
@@ -344,6 +348,10 @@ class LowpassNetwork:
 
     def __init__(self):
         for name in self.__slots__:
+            setattr(self, name, 0.0)
+
+    def clear_history(self):
+        for name in ('x', 'y', 'x1', 'x2', 'y1', 'y2'):
             setattr(self, name, 0.0)
 
     def design(self, rate, pot):
@@ -621,6 +629,10 @@ class Corvale:
 
         self.anti_denormal = 1e-15
 
+        # Whether the stages that run only in some settings ran in the last
+        # block with frames: oversampling, low-pass, fixed high-pass.
+        self.stages_ran = (False, False, False)
+
         # [channel][0] interpolation, [channel][1] decimation
         self.halfband = [[HalfbandFilter(), HalfbandFilter()],
                          [HalfbandFilter(), HalfbandFilter()]]
@@ -745,10 +757,30 @@ class Corvale:
             for section in getattr(self, name):
                 section.set(type_, f / fs, q, gain_db)
 
+    def _clear_stages_switched_back_in(self):
+        """A stage idle since some earlier block starts again from silence,
+        rather than playing out what it held when it stopped."""
+        running = (self.oversample_factor > 0, self.lpf_pot != 1.0,
+                   self.filter_in == 0)
+        was = self.stages_ran
+        if running[0] and not was[0]:
+            for ch in (0, 1):
+                self.halfband[ch][0].reset()
+                self.halfband[ch][1].reset()
+        if running[1] and not was[1]:
+            for ch in (0, 1):
+                self.lowpass_net[ch].clear_history()
+                self.lowpass_decimator[ch].reset()
+        if running[2] and not was[2]:
+            for ch in (0, 1):
+                self.highpass_fixed[ch].clear_history()
+        self.stages_ran = running
+
     def process_block(self, inputs, outputs, n_frames):
         fs = self.sample_rate
         self._refresh(fs)
         if n_frames >= 1:
+            self._clear_stages_switched_back_in()
             self._run(inputs, outputs, n_frames)
         latency = self.current_latency()
         if latency != self.latency:

@@ -251,4 +251,36 @@ TEST(CorvaleReset, ForgetsWhatTheRateChangersHeld)
   }
 }
 
+TEST(CorvaleSectionSwitchedBackIn, StartsFromSilence)
+{
+  // A stage that runs only in some settings is switched out during loud material and back in
+  // a second into silence. Held as it was, it would play out the audio of the moment it
+  // stopped (peaks near 0.5 for the half-bands, 0.36 for the low-pass); started from silence,
+  // only the long-decayed ringing of the stages that kept running is left.
+  struct Case
+  {
+    const char* what;
+    Settings in, out;
+  };
+  const Settings section = {{corvale::kFilterBypass, 1}, {corvale::kPreampBypass, 0}};
+  const Case cases[] = {
+    {"oversampling", {{corvale::kOversampling, 1}}, {{corvale::kOversampling, 0}}},
+    {"low-pass", With(section, {{corvale::kLpf, 4}}), With(section, {{corvale::kLpf, 0}})},
+    {"fixed high-pass while the section is out", {{corvale::kFilterBypass, 0}}, {{corvale::kFilterBypass, 1}}},
+  };
+  const Stereo loud = {Sine(4800, 3000.0, 0.5), Sine(4800, 2500.0, 0.5)};
+  for (const Case& c : cases)
+  {
+    Plugin p(c.in);
+    p.Render(loud);
+    p.Apply(c.out);
+    p.Render(loud); // still loud when the stage stops
+    p.Render(Both(Constant(48000, 0.0)));
+    const double settled = MaxAbs(p.Render(Both(Constant(256, 0.0))).l, 0, 256);
+    p.Apply(c.in);
+    const Stereo y = p.Render(Both(Constant(256, 0.0)));
+    EXPECT_LT(std::max(MaxAbs(y.l, 0, 256), MaxAbs(y.r, 0, 256)), 1e-6) << c.what << " (before: " << settled << ")";
+  }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,8 @@ public:
 
   void Process(const double* const* in, double* const* out, int n, const ChainSettings& s, double fs)
   {
+    if (n > 0)
+      ClearStagesSwitchedBackIn(s);
     for (ParamSmoother* smoother : {&mLpf, &mHpf, &mOutput, &mGain, &mDrive})
       smoother->SetSampleRate(fs);
     for (int c = 0; c < 2; ++c)
@@ -113,6 +116,29 @@ public:
   }
 
 private:
+  // A stage that runs only in some settings starts from silence when it runs again.
+  void ClearStagesSwitchedBackIn(const ChainSettings& s)
+  {
+    const bool running[3] = {s.oversampleFactor != 0, s.lpfPot != 1.0, s.filterIn == 0};
+    for (int c = 0; c < 2; ++c)
+    {
+      if (running[0] && !mRan[0])
+      {
+        mHalfband[c][0].Reset();
+        mHalfband[c][1].Reset();
+      }
+      if (running[1] && !mRan[1])
+      {
+        mLowpassNet[c].ClearHistory();
+        mLowpassDecimator[c].Reset();
+      }
+      if (running[2] && !mRan[2])
+        mHighpassFixed[c].ClearHistory();
+    }
+    std::copy(running, running + 3, mRan);
+  }
+
+  bool mRan[3] = {};
   ParamSmoother mDrive, mOutput, mGain, mLpf, mHpf;
   double mOffset = 1e-15;
   HalfbandFilter mHalfband[2][2];
@@ -220,7 +246,7 @@ TEST(PreampChain, MatchesThePlainChainThroughChangesBetweenBlocks)
   steps.push_back({200, s, 44100.0, false}); // a new rate mid-glide: everything retuned
   s.oversampleFactor = 0;
   steps.push_back({33, s, 44100.0, false});
-  s.oversampleFactor = 2; // the half-bands resume their held histories
+  s.oversampleFactor = 2; // the half-bands start again from silence
   steps.push_back({150, s, 44100.0, false});
   steps.push_back({90, s, 96000.0, true}); // reset clears the rate changers, not the rest
   s.lpfPot = 1.0;
@@ -241,6 +267,11 @@ TEST(PreampChain, MatchesThePlainChainThroughChangesBetweenBlocks)
   s.oversampleFactor = 0;
   s.preampIn = 0;
   steps.push_back({64, s, 48000.0, false});
+  s.oversampleFactor = 2; // on and off again in calls without frames: nothing ran, nothing stopped
+  steps.push_back({0, s, 48000.0, false});
+  s.oversampleFactor = 0;
+  steps.push_back({0, s, 48000.0, false});
+  steps.push_back({40, s, 48000.0, false});
   ExpectSameBits(steps);
 }
 
