@@ -52,7 +52,8 @@ echo "== RealtimeSanitizer build and the real-time runs"
 # only the targets the runs need are built, and only the tests labelled "realtime" run.
 cmake -S "$root" -B "$root/build-rtsan" -DCMAKE_BUILD_TYPE=Release -DCORVALE_RTSAN=ON \
   -DCORVALE_BUILD_PLUGINS=ON -DCORVALE_BUILD_TESTS=ON -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF "${launcher[@]}" >/dev/null
-cmake --build "$root/build-rtsan" -j"$jobs" --target corvale_realtime_tests corvale_thread_tests corvale_dpf_tests
+cmake --build "$root/build-rtsan" -j"$jobs" --target corvale_realtime_tests corvale_rt_jack corvale_clap_window_host corvale_thread_tests \
+  corvale_dpf_tests
 ctest --test-dir "$root/build-rtsan" -L realtime -j"$jobs" --output-on-failure
 
 echo "== fuzz targets, a bounded run of each"
