@@ -18,6 +18,11 @@ struct FaultCase
   const char* call; // what the report names
 };
 
+void PrintTo(const FaultCase& fault, std::ostream* os)
+{
+  *os << fault.id;
+}
+
 const FaultCase kFaults[] = {
   {"fault.allocates", "malloc"},
   {"fault.locks", "pthread_mutex_lock"},

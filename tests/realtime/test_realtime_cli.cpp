@@ -23,6 +23,12 @@ struct CliCase
   std::vector<std::string> extra; // more render options
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const CliCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 const CliCase kCliCases[] = {
   {"SingleFrameBlocks", 2, 3000, 1, {}},
   {"ShortBlocks", 2, 48000, 64, {}},

@@ -34,6 +34,11 @@ struct Format
   const char* clapId;
 };
 
+void PrintTo(const Format& format, std::ostream* os)
+{
+  *os << format.name;
+}
+
 const Format kFormats[] = {
   {"Stereo", "Corvale.lv2", "urn:veltmark:corvale", "Corvale.clap", "com.veltmark.corvale"},
   {"Mono", "CorvaleMono.lv2", "urn:veltmark:corvale-mono", "CorvaleMono.clap", "com.veltmark.corvale-mono"},
