@@ -7,6 +7,7 @@
 #   tests     the tests, benchmarks and the art generator
 #   dpf, hosts, module, window   the Linux plug-ins, the hosts and windows their tests drive
 #   package   the Debian package and its test
+#   realtime  the real-time stage's sanitizer runtime
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 

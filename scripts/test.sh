@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: the release build, then a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer; then the tests that run threads under ThreadSanitizer, and the fuzz
-# targets for a bounded time.
+# UndefinedBehaviorSanitizer; then the tests that run threads under ThreadSanitizer, the
+# processing paths under RealtimeSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -42,6 +42,19 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVA
 cmake --build "$root/build-tsan" -j"$jobs" --target corvale_thread_tests corvale_module_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$root/build-tsan" -L threads -j"$jobs" --output-on-failure
+
+echo "== RealtimeSanitizer build and the real-time runs"
+# LLVM's RealtimeSanitizer runtime (clang-19's, whose driver has no -fsanitize=realtime) linked
+# whole into the test programs, which open a real-time scope around every processing call of
+# our hosts: the module's render callback, LV2 run, CLAP process, VST3 process and the tool's
+# render. Any allocation, lock, wait or blocking call made inside one ends the run with a report.
+# Compiled as the release build, so the compiler cache serves it and only the links are new;
+# only the targets the runs need are built, and only the tests labelled "realtime" run.
+cmake -S "$root" -B "$root/build-rtsan" -DCMAKE_BUILD_TYPE=Release -DCORVALE_RTSAN=ON \
+  -DCORVALE_BUILD_PLUGINS=ON -DCORVALE_BUILD_TESTS=ON -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF "${launcher[@]}" >/dev/null
+cmake --build "$root/build-rtsan" -j"$jobs" --target corvale_realtime_tests corvale_rt_jack corvale_clap_window_host corvale_thread_tests \
+  corvale_dpf_tests
+ctest --test-dir "$root/build-rtsan" -L realtime -j"$jobs" --output-on-failure
 
 echo "== fuzz targets, a bounded run of each"
 # clang's libFuzzer, in a build of its own: every library instrumented for coverage and built

@@ -13,17 +13,21 @@
 #include "plugin/StateChunk.h"
 #include "plugin/Identity.h"
 #include "plugin/Corvale.h"
+#include "tests/realtime/Workload.h"
+#include "tests/support/RealtimeScope.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -447,7 +451,12 @@ public:
     data.outputs = &outBus;
     data.input_params = reinterpret_cast<v3_param_changes**>(&changes);
     data.output_params = reinterpret_cast<v3_param_changes**>(&echoes);
-    EXPECT_EQ(mProc->proc.process(mProcessor, &data), V3_OK);
+    v3_result result;
+    {
+      const testsupport::RealtimeScope realtime;
+      result = mProc->proc.process(mProcessor, &data);
+    }
+    EXPECT_EQ(result, V3_OK);
     std::vector<std::vector<float>> out = mOut;
     for (std::vector<float>& channel : out)
       channel.resize(static_cast<size_t>(frames));
@@ -594,6 +603,37 @@ TEST_P(Vst3Processing, StateThroughStreamsThatMoveAFewBytesACall)
     loader.LoadState(whole, chunk);
     EXPECT_EQ(loader.SaveState(), whole);
   }
+}
+
+// The processor as a busy session drives it, for the real-time stage (tests/realtime), which
+// runs this suite with each process call in a real-time scope: every parameter, the bypass
+// among them, changing in every call, calls of 0 to 64 frames, while the host's user-interface
+// thread loads a saved state beside them.
+TEST_P(Vst3Processing, ProcessorTakesEveryChangeOfABusySession)
+{
+  Vst3Processor processor(mFactory, Channels());
+  rtstage::Workload workload(5, 64);
+  std::atomic<bool> stop{false};
+  std::atomic<long> loads{0};
+  std::thread session([&] {
+    const std::string first = processor.SaveState();
+    while (!stop.load())
+    {
+      processor.LoadState(first, 1 << 20);
+      loads.fetch_add(1);
+    }
+  });
+  std::vector<ParamQueue> queues;
+  for (long block = 0; block < rtstage::kBlocks; ++block)
+  {
+    queues.clear();
+    for (v3_param_id id : mIds)
+      queues.push_back({&kQueueTable, id, workload.Value(0.0, 1.0)});
+    processor.Process(workload.Frames(block), queues);
+  }
+  stop.store(true);
+  session.join();
+  EXPECT_GT(loads.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Vst3Factory, ::testing::ValuesIn(kVst3Cases),

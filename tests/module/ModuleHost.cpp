@@ -1,6 +1,7 @@
 #include "ModuleHost.h"
 
 #include "platform/aax/AAX_StemFormats.h"
+#include "tests/support/RealtimeScope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,8 @@ AAX_Result InstanceHost::GetSampleRate(float* sampleRate) const
 
 AAX_Result InstanceHost::SetSignalLatency(int32_t samples)
 {
+  // Reported from the processing call; the record is the test's, not the plug-in's work.
+  const testsupport::RealtimeSuspended recording;
   latencyReports.push_back(samples);
   return AAX_SUCCESS;
 }
@@ -100,6 +103,7 @@ void HostContext::Render(const float* const* inputs, float* const* outputs, int 
   mNumSamples = nFrames;
   mStateNum = stateNum;
   AAX_SIPlugRenderInfo* batch[] = {&mRecord};
+  const testsupport::RealtimeScope realtime;
   mCallback(batch, batch + 1);
   mClock += nFrames;
 }

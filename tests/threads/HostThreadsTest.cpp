@@ -9,6 +9,7 @@
 #include "platform/AAX_CIPlugParameters.h"
 #include "platform/IPlugAAXRenderCallback.h"
 #include "plugin/Corvale.h"
+#include "tests/support/RealtimeScope.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,7 @@ struct Instance
     effect.GetNumberOfChanges(&changes);
     stateNum = changes;
     AAX_SIPlugRenderInfo* batch[] = {&record};
+    const testsupport::RealtimeScope realtime;
     iplug::IPlugAAXRenderCallback(batch, batch + 1);
   }
 

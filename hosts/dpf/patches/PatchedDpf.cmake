@@ -69,6 +69,17 @@ foreach(wrapper IN LISTS _wrappers)
 endforeach()
 add_custom_target(corvale_dpf_patched DEPENDS ${CORVALE_DPF_PATCHED_FILES})
 
+# clap-realtime.patch, on top of clap-host-fixes.patch: the queue that carries the editor's
+# gestures and values to the processing call is guarded by an atomic flag the processing call
+# only tries and gives back with a store. DPF guarded it with a priority-inheriting pthread
+# mutex, which every process call tried and unlocked; the unlock enters the kernel whenever the
+# editor's thread waits on the lock, a system call inside the processing call (the real-time
+# stage reports the unlock).
+add_custom_command(OUTPUT ${_mirror}/src/DistrhoPluginCLAP.cpp APPEND
+  COMMAND ${CORVALE_PATCH_PROGRAM} --quiet --fuzz=0 --no-backup-if-mismatch ${_mirror}/src/DistrhoPluginCLAP.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/clap-realtime.patch
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/clap-realtime.patch)
+
 # Builds `TARGET` (a dpf_add_plugin LV2 or VST3 target) from the patched wrappers.
 function(corvale_use_patched_dpf TARGET)
   get_target_property(_sources ${TARGET} SOURCES)

@@ -1,5 +1,6 @@
 #include "ClapPlugin.h"
 #include "ClapPresetDiscovery.h"
+#include "../RealtimeScope.h"
 
 #include <dlfcn.h>
 
@@ -494,7 +495,11 @@ clap_process_status ClapPlugin::ProcessList(const float* const* inputs, float* c
   process.in_events = events.List();
   process.out_events = &outEvents;
   mInProcess = true;
-  const clap_process_status status = mPlugin->process(mPlugin, &process);
+  clap_process_status status;
+  {
+    const testsupport::RealtimeScope realtime;
+    status = mPlugin->process(mPlugin, &process);
+  }
   mInProcess = false;
   mSteadyTime += frames;
   return status;
@@ -505,6 +510,8 @@ bool ClapPlugin::SendEvent(const clap_output_events_t* list, const clap_event_he
   const ClapPlugin& self = *static_cast<const ClapPlugin*>(list->ctx);
   if (!self.mOutputHandler || event->space_id != CLAP_CORE_EVENT_SPACE_ID)
     return true;
+  // The test's handler records the event; a real-time host copies it into a queue it owns.
+  const testsupport::RealtimeSuspended recording;
   if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END)
   {
     const auto* gesture = reinterpret_cast<const clap_event_param_gesture_t*>(event);

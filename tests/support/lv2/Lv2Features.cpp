@@ -1,4 +1,5 @@
 #include "Lv2Features.h"
+#include "../RealtimeScope.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -93,6 +94,8 @@ LV2_Worker_Status Lv2Features::ScheduleWork(LV2_Worker_Schedule_Handle handle, u
   auto* self = static_cast<Lv2Features*>(handle);
   if (!self->mWorker)
     return LV2_WORKER_ERR_UNKNOWN;
+  // A real-time host hands the request to its worker thread; this one works where it stands.
+  const testsupport::RealtimeSuspended worker;
   return self->mWorker->work(self->mWorkerHandle, &Respond, self, size, data);
 }
 

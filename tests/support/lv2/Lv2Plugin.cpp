@@ -1,4 +1,5 @@
 #include "Lv2Plugin.h"
+#include "../RealtimeScope.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/port-props/port-props.h>
@@ -320,6 +321,7 @@ void Lv2Plugin::Run(const float* const* inputs, float* const* outputs, int frame
   for (size_t c = 0; c < mAudioOuts.size(); ++c)
     lilv_instance_connect_port(mInstance, mAudioOuts[c], outputs[c]);
   PrepareAtomPorts();
+  const testsupport::RealtimeScope realtime;
   lilv_instance_run(mInstance, static_cast<uint32_t>(frames));
   mFeatures.DeliverWorkResponses();
 }
