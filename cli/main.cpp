@@ -422,7 +422,6 @@ int main(int argc, char** argv)
   analyze->add_option("-j,--jobs", analyzeCommand.request.jobs, "Measurements run at once (default: one per core)")
     ->check(CLI::Range(1, 1024));
   analyze->add_flag("-q,--quiet", analyzeCommand.request.quiet, "No progress bar");
-  AddPresetOption(*analyze, analyzeCommand);
   AddParamOptions(*analyze, analyzeCommand);
   analyze->footer("Examples:\n"
                   "  corvale analyze --out-dir figures\n"
