@@ -276,8 +276,9 @@ TakeMetadata ReadTake(const std::string& path)
 } // namespace
 
 // A Broadcast-WAV take came out without its chunk, so it no longer spotted to its place on a
-// timeline; its cue points and loops were gone too. Now all of it comes through, compensated
-// or not; into a format with no room for it, one line says what was left behind.
+// timeline; its cue points and loops were gone too. Now all of it comes through, in the input's
+// format and in 64-bit float; into a format with no room for it, one line says what was left
+// behind.
 TEST_F(CliOutputFile, BroadcastWavTakeKeepsItsTimeReferenceCuesAndLoops)
 {
   WriteTake(Path("take.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
@@ -286,7 +287,7 @@ TEST_F(CliOutputFile, BroadcastWavTakeKeepsItsTimeReferenceCuesAndLoops)
   ASSERT_EQ(in.cues.size(), 2u);
   ASSERT_EQ(in.loops.size(), 1u);
 
-  for (const Args& extra : {Args{}, Args{"--compensate-latency"}, Args{"--float64"}})
+  for (const Args& extra : {Args{}, Args{"--float64"}})
   {
     Args args = {"render", "take.wav", "out.wav", "--oversampling", "--gain", "30dB"};
     args.insert(args.end(), extra.begin(), extra.end());

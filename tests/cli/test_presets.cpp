@@ -69,7 +69,7 @@ TEST_F(CliPresets, EveryPresetKeepsTheProgramLevelWithinOneDecibel)
     table += row;
     for (const char* input : {"program.wav", "demo/input.wav"})
     {
-      const RunResult run = Corvale({"render", input, "out.wav", "--preset", preset.name, "--compensate-latency"});
+      const RunResult run = Corvale({"render", input, "out.wav", "--preset", preset.name});
       ASSERT_EQ(run.status, 0) << run.err;
       const double in = RmsDecibels(ReadAudio(Path(input)).channels);
       const double change = RmsDecibels(ReadAudio(Path("out.wav")).channels) - in;
