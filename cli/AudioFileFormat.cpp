@@ -136,8 +136,12 @@ int OutputFormat(const std::string& path, int inputFormat, int rate, int channel
     return (container ? container->major : SF_FORMAT_WAV) | SF_FORMAT_DOUBLE;
   }
   const int inputMajor = inputFormat & SF_FORMAT_TYPEMASK;
-  // The input's own format, byte order included, where the name keeps its container.
-  if ((!container || container->major == inputMajor) && Writable(inputFormat, rate, channels))
+  // The input's own format, byte order included, where the name keeps its container. A ".wav"
+  // also names WAVE_FORMAT_EXTENSIBLE and RF64, which is how WAV goes past 4 GB.
+  const bool sameContainer = container && (container->major == inputMajor ||
+                                           (container->major == SF_FORMAT_WAV &&
+                                            (inputMajor == SF_FORMAT_WAVEX || inputMajor == SF_FORMAT_RF64)));
+  if ((!container || sameContainer) && Writable(inputFormat, rate, channels))
     return inputFormat;
   const int major = container ? container->major : inputMajor;
   for (int subtype : Candidates(inputFormat & SF_FORMAT_SUBMASK))

@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
   Names, CliOutputName,
   ::testing::Values(
     NameCase{"WavFromWav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+    // RF64 is WAV past 4 GB, named .wav too: it stays RF64.
+    NameCase{"Rf64StaysRf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, "out.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_24},
     NameCase{"W64", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24},
     NameCase{"Aif", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
     NameCase{"AiffInCapitals", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "OUT.AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
