@@ -43,7 +43,8 @@ const Container kContainers[] = {
   {".mp3", SF_FORMAT_MPEG, "MP3"},  {".caf", SF_FORMAT_CAF, "CAF"},
 };
 
-// The containers whose 64-bit float every reader of the format knows.
+// The containers that hold 64-bit float as such. AIFF holds it only in its AIFC variant, which
+// many AIFF readers refuse; FLAC, Ogg and MP3 have no float samples at all.
 const int kFloat64Containers[] = {SF_FORMAT_WAV, SF_FORMAT_W64, SF_FORMAT_CAF};
 
 const Container* ContainerOf(const std::string& path)
