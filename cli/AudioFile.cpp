@@ -1,8 +1,12 @@
 #include "AudioFile.h"
 
+#include "AudioFileFormat.h"
 #include "CliError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -93,6 +97,9 @@ AudioFile::AudioFile(AudioFile&& other) noexcept
   : mFile(other.mFile)
   , mInfo(other.mInfo)
   , mMissingFrames(other.mMissingFrames)
+  , mClipping(other.mClipping)
+  , mClipped(other.mClipped)
+  , mUnclippedPeak(other.mUnclippedPeak)
   , mPath(std::move(other.mPath))
 {
   other.mFile = nullptr;
@@ -186,14 +193,34 @@ sf_count_t AudioFile::ReadFloat(float* interleaved, sf_count_t frames)
   return got;
 }
 
+template <typename Sample>
+void AudioFile::CountOvers(const Sample* interleaved, sf_count_t frames)
+{
+  if (!mClipping)
+    return;
+  // Full scale itself is 1.0 (a sample of exactly 1.0 lands one step short of it in an
+  // integer format, which is rounding, not damage); beyond it a sample is cut off.
+  for (sf_count_t i = 0; i < frames * mInfo.channels; ++i)
+  {
+    const double magnitude = std::fabs(static_cast<double>(interleaved[i]));
+    if (magnitude > 1.0)
+    {
+      ++mClipped;
+      mUnclippedPeak = std::max(mUnclippedPeak, magnitude);
+    }
+  }
+}
+
 void AudioFile::WriteFloat(const float* interleaved, sf_count_t frames)
 {
+  CountOvers(interleaved, frames);
   if (sf_writef_float(mFile, interleaved, frames) != frames)
     Fail("write error");
 }
 
 void AudioFile::WriteDouble(const double* interleaved, sf_count_t frames)
 {
+  CountOvers(interleaved, frames);
   if (sf_writef_double(mFile, interleaved, frames) != frames)
     Fail("write error");
 }
@@ -201,13 +228,44 @@ void AudioFile::WriteDouble(const double* interleaved, sf_count_t frames)
 void AudioFile::EnableClipping()
 {
   sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The lossy codecs take floating point and keep what lies beyond full scale.
+  mClipping = ClipsOvers(mInfo.format);
 }
 
-void AudioFile::CopyStringsFrom(const AudioFile& source)
+std::vector<std::string> AudioFile::CopyMetadataFrom(const AudioFile& source)
 {
+  // libsndfile accepts these chunks for any format and drops them silently where the format
+  // has none, so where they are kept is known here: the Broadcast-WAV chunk in WAV and RF64,
+  // cue points and the instrument chunk in WAV.
+  const int major = mInfo.format & SF_FORMAT_TYPEMASK;
+  const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
+  std::vector<std::string> lost;
+  auto carry = [&](int get, int set, auto& chunk, auto setSize, bool kept, const char* what) {
+    if (sf_command(source.mFile, get, &chunk, sizeof chunk) != SF_TRUE)
+      return;
+    if (!kept || sf_command(mFile, set, &chunk, static_cast<int>(setSize(chunk))) != SF_TRUE)
+      lost.emplace_back(what);
+  };
+  auto whole = [](const auto& chunk) { return sizeof chunk; };
+  // A coding history of any length libsndfile reads, not only the 256 bytes of the short form;
+  // it takes back only what the history fills (and adds a line for this rendering).
+  SF_BROADCAST_INFO_VAR(16000) broadcast{};
+  carry(SFC_GET_BROADCAST_INFO, SFC_SET_BROADCAST_INFO, broadcast,
+        [](const auto& info) { return offsetof(SF_BROADCAST_INFO, coding_history) + info.coding_history_size; },
+        wav || major == SF_FORMAT_RF64, "Broadcast-WAV chunk (description, originator, time reference)");
+  // The fixed-size form libsndfile's calls take: the first 100 cue points.
+  SF_CUES cues{};
+  carry(SFC_GET_CUE, SFC_SET_CUE, cues, whole, wav, "cue points");
+  SF_INSTRUMENT instrument{};
+  carry(SFC_GET_INSTRUMENT, SFC_SET_INSTRUMENT, instrument, whole, wav, "instrument chunk (loops)");
+
+  bool stringsLost = false;
   for (int type = SF_STR_FIRST; type <= SF_STR_LAST; ++type)
     if (const char* text = sf_get_string(source.mFile, type))
-      sf_set_string(mFile, type, text);
+      stringsLost |= sf_set_string(mFile, type, text) != 0;
+  if (stringsLost)
+    lost.emplace_back("text chunks (title, artist and the like)");
+  return lost;
 }
 
 void AudioFile::Close()

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -36,20 +37,32 @@ public:
   sf_count_t ReadFloat(float* interleaved, sf_count_t frames);
   void WriteFloat(const float* interleaved, sf_count_t frames);
   void WriteDouble(const double* interleaved, sf_count_t frames);
-  // Overs clip at full scale rather than wrap round in integer formats.
+  // Overs clip at full scale rather than wrap round in integer formats, and are counted.
   void EnableClipping();
-  // Carries the title, artist, date and the like over; a format that has no room for one skips it.
-  void CopyStringsFrom(const AudioFile& source);
+  // With clipping on in an integer format: the samples written beyond full scale, and the
+  // largest magnitude among them (0 when none was).
+  long long ClippedSamples() const { return mClipped; }
+  double UnclippedPeak() const { return mUnclippedPeak; }
+  // Carries over what the source holds and this file's format can keep: the Broadcast-WAV
+  // chunk (description, originator, time reference), cue points, the instrument chunk with its
+  // loops, and the title, artist, date and the like. Returns what the source held that this
+  // format has no room for, e.g. {"Broadcast-WAV chunk", "cue points"}. Before any audio.
+  std::vector<std::string> CopyMetadataFrom(const AudioFile& source);
   // Finishes the file (header sizes included); throws CliError if that fails.
   void Close();
 
 private:
   AudioFile(SNDFILE* file, const SF_INFO& info, std::string path);
   [[noreturn]] void Fail(const std::string& what) const;
+  template <typename Sample>
+  void CountOvers(const Sample* interleaved, sf_count_t frames);
 
   SNDFILE* mFile = nullptr;
   SF_INFO mInfo{};
   sf_count_t mMissingFrames = 0;
+  bool mClipping = false;
+  long long mClipped = 0;
+  double mUnclippedPeak = 0.0;
   std::string mPath;
 };
 

@@ -6,11 +6,30 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <sys/resource.h>
 
 namespace cli {
 
 namespace {
+
+// "+3.52 dBFS": two decimals, so an over of a fraction of a step still shows as one.
+std::string DecibelsFullScale(double magnitude)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.2f dBFS", 20.0 * std::log10(magnitude));
+  return text;
+}
+
+// "a, b and c"
+std::string JoinedList(const std::vector<std::string>& items)
+{
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return text;
+}
 
 std::string Render(const RenderTarget& target, const RenderSettings& settings, ProgressBar& progress)
 {
@@ -23,6 +42,13 @@ std::string Render(const RenderTarget& target, const RenderSettings& settings, P
       progress.Message("corvale: warning: " + target.input + " is cut short: its header announces " +
                        std::to_string(result.missingFrames) + " more frames than it holds; rendered the " +
                        std::to_string(result.frames) + " there");
+    if (result.clippedSamples > 0)
+      progress.Message("corvale: warning: " + target.output + ": " + std::to_string(result.clippedSamples) +
+                       " sample(s) clipped at full scale; the peak would have been " +
+                       DecibelsFullScale(result.unclippedPeak) + " (lower --output, or write a float format)");
+    if (!result.lostMetadata.empty())
+      progress.Message("corvale: warning: " + target.output + ": its format has no room for the input's " +
+                       JoinedList(result.lostMetadata) + "; not carried over");
     if (result.unappliedChanges > 0)
       progress.Message("corvale: warning: " + target.input + " ends after block " + std::to_string(result.blocks - 1) +
                        "; " + std::to_string(result.unappliedChanges) +

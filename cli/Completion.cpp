@@ -1,6 +1,7 @@
 #include "Completion.h"
 
 #include "ParamOptions.h"
+#include "plugin/Presets.h"
 
 namespace cli {
 
@@ -32,6 +33,12 @@ void PrintOptions(const CLI::App& sub, std::ostream& out)
 
 void PrintValues(const std::string& optionName, std::ostream& out)
 {
+  if (optionName == "--preset")
+  {
+    for (const corvale::Preset& preset : corvale::kPresets)
+      out << preset.name << '\n';
+    return;
+  }
   if (optionName.rfind("--", 0) != 0)
     return;
   const ParamOption* option = FindParamOption(optionName.substr(2));

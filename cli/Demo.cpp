@@ -31,7 +31,7 @@ struct DemoRow
 const std::vector<DemoRow> kRows = {
   {"default.wav", {}},
   {"hot-mic-oversampled.wav",
-   {{corvale::kGain, "30dB"}, {corvale::kMicPre, "on"}, {corvale::kOversampling, "on"}, {corvale::kOutput, "-10"}}},
+   {{corvale::kGain, "30dB"}, {corvale::kMicPre, "on"}, {corvale::kOversampling, "on"}, {corvale::kOutput, "1"}}},
   {"filter-70Hz-6kHz.wav", {{corvale::kFilterBypass, "in"}, {corvale::kHpf, "70Hz"}, {corvale::kLpf, "6kHz"}}},
   {"bypass.wav", {{corvale::kPreampBypass, "out"}, {corvale::kFilterBypass, "out"}}},
 };

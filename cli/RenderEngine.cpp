@@ -1,6 +1,7 @@
 #include "RenderEngine.h"
 
 #include "AudioFile.h"
+#include "AudioFileFormat.h"
 #include "CliError.h"
 #include "CliHost.h"
 #include "FilePaths.h"
@@ -239,11 +240,11 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
     throw CliError(output + ": is the input file; the input is never overwritten, choose another output");
 
   SF_INFO outInfo = in.Info();
-  if (settings.float64)
-    outInfo.format = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
+  outInfo.format = OutputFormat(output, in.Info().format, in.SampleRate(), in.Channels(), settings.float64);
   StagedFile staged(output);
   AudioFile out = AudioFile::OpenWrite(staged.Fd(), output, outInfo);
-  out.CopyStringsFrom(in);
+  RenderResult result;
+  result.lostMetadata = out.CopyMetadataFrom(in);
   if (!IsFloatSubtype(outInfo.format))
     out.EnableClipping();
 
@@ -276,7 +277,6 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   OutputWriter writer(out, channels, blockSize);
   ProgressFeed feed(progress, in.SampleRate());
 
-  RenderResult result;
   auto processBlock = [&](int frames) {
     if (settings.float64)
       plugin.Process(inputs, doubleOutputs, frames);
@@ -330,6 +330,8 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   result.blocks = plugin.Blocks();
   result.missingFrames = in.MissingFrames();
   result.unappliedChanges = plugin.UnappliedChanges();
+  result.clippedSamples = out.ClippedSamples();
+  result.unclippedPeak = out.UnclippedPeak();
   return result;
 }
 

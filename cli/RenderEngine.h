@@ -26,7 +26,7 @@ struct RenderSettings
   std::vector<ParamSetting> params;
   std::vector<AutomationEvent> automation; // sorted by block
   int blockSize = 512;
-  bool float64 = false;           // 64-bit float WAV of the plug-in's exact outputs
+  bool float64 = false;           // 64-bit float (WAV, W64, CAF) of the plug-in's exact outputs
   bool compensateLatency = false; // output lines up with the input, same length
 };
 
@@ -37,6 +37,9 @@ struct RenderResult
   long long blocks = 0;
   long long unappliedChanges = 0; // automation for blocks the file does not reach
   long long missingFrames = 0;    // frames a cut-short input's header announces but lacks
+  long long clippedSamples = 0;   // integer outputs: samples cut off at full scale
+  double unclippedPeak = 0.0;     // the largest of them as it would have been
+  std::vector<std::string> lostMetadata; // what the input holds and the output's format cannot
 };
 
 // A fresh instance holding the settings exactly as a render delivers them, never initialised

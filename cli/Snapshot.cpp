@@ -11,7 +11,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -98,6 +101,13 @@ SnapshotResult WriteSnapshot(const SnapshotRequest& request, const RenderSetting
                      " (48 to 384 dots per inch)");
   if (!statePath.empty() && IsSameFile(statePath, request.output))
     throw CliError(request.output + ": is the state file read (--state); inputs are never overwritten");
+  // The picture is a PNG whatever the name says; a name promising another format would mislead
+  // whatever opens it.
+  std::string extension = std::filesystem::path(request.output).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (!extension.empty() && extension != ".png")
+    throw UsageError(request.output + ": snapshot writes a PNG; give the file a .png name");
 
   std::unique_ptr<Corvale> plug = PreparedInstance(settings);
   EditorSession editor(*plug, factor);

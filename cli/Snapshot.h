@@ -33,8 +33,8 @@ struct SnapshotResult
 };
 
 // Only the state and the parameter settings of `settings` matter; `statePath` is the file the
-// state came from, which the picture must not replace. Throws UsageError for a
-// scale or factor outside the limits and CliError for an output that cannot be written or
+// state came from, which the picture must not replace. Throws UsageError for an output named
+// for another format than PNG, a scale or factor outside the limits and CliError for an output that cannot be written or
 // that is the state file read; in both cases nothing is written.
 SnapshotResult WriteSnapshot(const SnapshotRequest& request, const RenderSettings& settings,
                              const std::string& statePath);

@@ -3,6 +3,7 @@
 //   corvale render --out-dir DIR IN... [-j N] many files, in parallel
 //   corvale state FILE                      a state chunk in words
 //   corvale params                          the parameters and the texts they accept
+//   corvale presets                         the factory presets and their values
 //   corvale snapshot OUT.png [options]      a picture of the editor with those settings
 //   corvale demo [DIR]                      built-in material through a few settings
 //   corvale complete [SUB [OPTION]]         (hidden) the words the shell completion offers
@@ -10,6 +11,7 @@
 
 #include "Automation.h"
 #include "analyze/Analyze.h"
+#include "AudioFileFormat.h"
 #include "Batch.h"
 #include "CliError.h"
 #include "Completion.h"
@@ -18,6 +20,7 @@
 #include "ParamOptions.h"
 #include "plugin/Identity.h"
 #include "ParamsTable.h"
+#include "PresetOptions.h"
 #include "RenderEngine.h"
 #include "Snapshot.h"
 #include "StagedFile.h"
@@ -40,10 +43,12 @@ namespace {
 
 using namespace cli;
 
-// The settings a command takes for the plug-in: a state file, then one option per parameter.
+// The settings a command takes for the plug-in: a state file or a preset, then one option per
+// parameter.
 struct ParamCommandOptions
 {
   std::string state;
+  std::string preset;
   std::vector<std::string> texts = std::vector<std::string>(ParamOptions().size());
   std::vector<CLI::Option*> given = std::vector<CLI::Option*>(ParamOptions().size());
   std::vector<CLI::Option*> negated = std::vector<CLI::Option*>(ParamOptions().size()); // --no-FLAG
@@ -82,6 +87,13 @@ void AddStateOption(CLI::App& app, ParamCommandOptions& command)
     ->type_name("FILE");
 }
 
+void AddPresetOption(CLI::App& app, ParamCommandOptions& command)
+{
+  app.add_option("--preset", command.preset,
+                 "Start from a factory preset (corvale presets lists them; any case); options given win over its values")
+    ->type_name("NAME");
+}
+
 void AddParamOptions(CLI::App& app, ParamCommandOptions& command)
 {
   for (size_t i = 0; i < ParamOptions().size(); ++i)
@@ -105,9 +117,16 @@ void AddParamOptions(CLI::App& app, ParamCommandOptions& command)
   }
 }
 
+// The preset's values first, so that the options delivered after them win.
 std::vector<ParamSetting> ParamSettings(const ParamCommandOptions& command)
 {
   std::vector<ParamSetting> settings;
+  if (!command.preset.empty())
+  {
+    if (!command.state.empty())
+      throw UsageError("--preset and --state each set every parameter; give one of them");
+    settings = PresetSettings(FindPresetOrThrow(command.preset));
+  }
   for (size_t i = 0; i < ParamOptions().size(); ++i)
   {
     const bool negated = command.negated[i] && command.negated[i]->count() > 0;
@@ -209,7 +228,9 @@ std::vector<RenderTarget> BatchTargets(const RenderCommand& command)
   std::map<std::string, std::string> claimed; // output -> the input that writes it
   for (const std::string& input : command.files)
   {
-    RenderTarget target{input, BatchOutputPath(command.outDir, input, command.float64), ""};
+    // --float64 keeps a W64 or CAF input's container and makes every other output a WAV.
+    RenderTarget target{input, BatchOutputPath(command.outDir, input, command.float64 && !NameHoldsFloat64(input)),
+                        ""};
     const auto [it, fresh] = claimed.emplace(target.output, input);
     const auto overwritten = ::stat(target.output.c_str(), &st) == 0
                                ? inputs.find(std::make_pair(st.st_dev, st.st_ino))
@@ -258,7 +279,11 @@ int RunRender(const RenderCommand& command)
   if (command.files.empty() || (command.outDir.empty() && command.files.size() != 2))
     throw UsageError("render takes IN OUT, or --out-dir DIR followed by the inputs");
   if (command.outDir.empty())
+  {
+    if (command.float64)
+      CheckFloat64Name(command.files[1]);
     targets.push_back({command.files[0], command.files[1], ""});
+  }
   else
     targets = BatchTargets(command);
   RefuseOutputsThatAreInputs(command, targets);
@@ -350,17 +375,22 @@ int main(int argc, char** argv)
   render->add_option("--automation", command.automation, "Parameter changes, one BLOCK,NAME,VALUE a line")
     ->type_name("FILE");
   AddStateOption(*render, command);
+  AddPresetOption(*render, command);
   render->add_option("--save-state", command.saveState,
                      "Write the state chunk of the settings used (--state, then the options); once for a batch")
     ->type_name("FILE");
-  render->add_flag("--float64", command.float64, "Write a 64-bit float WAV of the exact outputs");
+  render->add_flag("--float64", command.float64,
+                   "Write the exact outputs as 64-bit float: WAV, or W64/CAF when OUT is named so");
   render->add_flag("--compensate-latency", command.compensate,
                    "Drop the reported latency so the output lines up with the input");
   render->add_flag("-q,--quiet", command.quiet, "No progress bar");
   AddParamOptions(*render, command);
   render->footer("Examples:\n"
                  "  corvale render vocal.wav vocal-pre.wav --mic --gain 30dB --filter in --hpf 70Hz\n"
-                 "  corvale render --out-dir pre -j 4 takes/*.wav --state session.bin\n");
+                 "  corvale render --out-dir pre -j 4 takes/*.wav --state session.bin\n"
+                 "  corvale render bass.wav bass-di.flac --preset \"bass di\" --output -2\n"
+                 "OUT's extension chooses the format (.wav .w64 .aif .aiff .flac .ogg .mp3 .caf); another keeps "
+                 "IN's.\n");
 
   std::string stateFile;
   CLI::App* state = app.add_subcommand("state", "Describe a state chunk: the editor size, and each parameter's stored "
@@ -378,6 +408,7 @@ int main(int argc, char** argv)
                        "The screen's dots per inch over 96, 0.5..4 (default 1)")
     ->type_name("F");
   AddStateOption(*snapshot, snapshotCommand);
+  AddPresetOption(*snapshot, snapshotCommand);
   AddParamOptions(*snapshot, snapshotCommand);
   snapshot->footer("Example:\n  corvale snapshot editor.png --scale 2 --gain 30dB --mic\n");
 
@@ -398,6 +429,8 @@ int main(int argc, char** argv)
 
   CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
   params->footer("Example:\n  corvale params\n");
+  CLI::App* presets = app.add_subcommand("presets", "List the factory presets with their values");
+  presets->footer("Example:\n  corvale presets\n");
   std::string demoDir = "corvale-demo";
   CLI::App* demo = app.add_subcommand("demo", "Render built-in program material through a few settings");
   demo->add_option("dir", demoDir, "Folder for the files (default corvale-demo)");
@@ -438,6 +471,8 @@ int main(int argc, char** argv)
     }
     if (*params)
       PrintParamsTable(std::cout);
+    if (*presets)
+      PrintPresetsTable(std::cout);
     if (*demo)
       RunDemo(demoDir, std::cout);
     return CheckedStdout(0);

@@ -87,7 +87,7 @@ TEST_F(CliCommands, DemoWritesItsFilesAndTable)
     const char* latency;
   };
   const std::vector<Row> rows = {{"default.wav", "(defaults)", "0"},
-                                 {"hot-mic-oversampled.wav", "--gain 30dB --mic --oversampling --output -10", "64"},
+                                 {"hot-mic-oversampled.wav", "--gain 30dB --mic --oversampling --output 1", "64"},
                                  {"filter-70Hz-6kHz.wav", "--filter in --hpf 70Hz --lpf 6kHz", "17"},
                                  {"bypass.wav", "--preamp out --filter out", "0"}};
   std::vector<std::string> expectedFiles = {"input.wav"};
@@ -106,6 +106,17 @@ TEST_F(CliCommands, DemoWritesItsFilesAndTable)
   }
   std::sort(expectedFiles.begin(), expectedFiles.end());
   EXPECT_EQ(Listing("out"), expectedFiles);
+
+  // The hot render is hot in drive, not in level: its trim gives back the input's RMS (it came
+  // out 11 dB down with --output -10).
+  auto rms = [](const Channels& channels) {
+    double sum = 0.0;
+    for (const std::vector<double>& channel : channels)
+      for (double v : channel)
+        sum += v * v;
+    return 10.0 * std::log10(sum / static_cast<double>(channels.size() * channels[0].size()));
+  };
+  EXPECT_NEAR(rms(ReadAudio(Path("out/hot-mic-oversampled.wav")).channels), rms(input.channels), 1.0);
 
   // Bypass hands back the input; the table shows both peaks alike.
   double peak = 0.0;

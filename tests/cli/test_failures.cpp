@@ -100,6 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"OutputInfinite", RENDER_TO_EXISTING("--output", "-infdB"), 2, {"--output", "-infdB", "-24"}},
     FailureCase{"SwitchWord", RENDER_TO_EXISTING("--filter", "maybe"), 2, {"--filter", "maybe", "in, out"}},
     FailureCase{"BlockZero", RENDER_TO_EXISTING("--block", "0"), 2, {"--block"}},
+    // A preset the table does not have, or one given with a state: both set every parameter.
+    FailureCase{"PresetUnknown", RENDER_TO_EXISTING("--preset", "Warm Voice"), 2, {"Warm Voice", "\"Warm Vocal Mic\""}},
+    FailureCase{"PresetWithState", RENDER_TO_EXISTING("--preset", "bass di", "--state", "state.bin"), 2,
+                {"--preset", "--state"}},
+    // 64-bit float only where the container holds it; a FLAC name used to get a WAV.
+    FailureCase{"Float64NamedFlac", Args{"render", "in.wav", "out.flac", "--float64"}, 2, {"out.flac", "64-bit", ".wav"}},
+    FailureCase{"Float64NamedAiff", Args{"render", "in.wav", "out.aiff", "--float64"}, 2, {"out.aiff", "AIFF"}},
     FailureCase{"BlockTooLarge", RENDER_TO_EXISTING("--block", "65537"), 2, {"--block"}},
     // The automation file.
     FailureCase{"AutomationMissing", RENDER_TO_EXISTING("--automation", "none.txt"), 2, {"none.txt"}},
@@ -164,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"SnapshotOverStateRead", Args{"snapshot", "sub/../state.bin", "--state", "state.bin"}, 1,
                 {"state.bin", "--state"}},
     FailureCase{"SnapshotFolderMissing", Args{"snapshot", "none/shot.png"}, 1, {"none/shot.png"}},
-    FailureCase{"SnapshotIsAFolder", Args{"snapshot", "sub"}, 1, {"sub", "directory"}}),
+    FailureCase{"SnapshotIsAFolder", Args{"snapshot", "sub"}, 1, {"sub", "directory"}},
+    // The picture is a PNG: a JPEG's name on it misled every viewer.
+    FailureCase{"SnapshotNamedJpeg", Args{"snapshot", "shot.jpg"}, 2, {"shot.jpg", "PNG"}},
+    FailureCase{"SnapshotPresetUnknown", Args{"snapshot", "shot.png", "--preset", "none"}, 2, {"none", "Bass DI"}}),
   [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 using CliBatch = CliTest;

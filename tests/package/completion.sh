@@ -53,6 +53,18 @@ expect "takes" corvale render --out-dir ""
 expect "takes" corvale render --mic t
 expect "" corvale render --block ""
 
+# Preset names hold spaces: each is offered whole, escaped for the command line, in any case.
+COMP_WORDS=(corvale render --preset "warm"); COMP_CWORD=3; COMPREPLY=(); _corvale
+if [[ ${#COMPREPLY[@]} != 1 || ${COMPREPLY[0]} != 'Warm\ Vocal\ Mic' ]]; then
+  echo "FAIL [corvale render --preset warm]: offered '${COMPREPLY[*]}', expected 'Warm\ Vocal\ Mic'"
+  failures=$((failures + 1))
+fi
+COMP_WORDS=(corvale snapshot --preset ""); COMP_CWORD=3; COMPREPLY=(); _corvale
+if [[ ${#COMPREPLY[@]} != $(corvale presets | sed -n '2,/^$/p' | grep -c .) ]]; then
+  echo "FAIL [corvale snapshot --preset]: offered '${COMPREPLY[*]}', not every preset"
+  failures=$((failures + 1))
+fi
+
 # Every option of every subcommand is offered, as the tool's --help lists it.
 for sub in $(corvale complete); do
   COMP_WORDS=(corvale "$sub" "--"); COMP_CWORD=2; _corvale
