@@ -177,8 +177,14 @@ std::string EditorLine(const StateDescription& d)
   std::string line = "editor: " + std::to_string(d.editorWidth) + " x " + std::to_string(d.editorHeight) +
                      " at scale " + ShortestNumber(d.editorScale);
   // An opening editor takes a remembered size only when all three are non-zero.
-  if (d.editorWidth == 0 || d.editorHeight == 0 || d.editorScale == 0.0f)
+  const iplug::EditorSize stored{d.editorWidth, d.editorHeight, d.editorScale};
+  const iplug::EditorSize fitted = iplug::PanelFillingSize(stored, corvale::kEditorWidth, corvale::kEditorHeight);
+  if (!stored.IsComplete())
     line += " (incomplete: an opening editor keeps its own size)";
+  else if (fitted != stored)
+    line += " (not the panel's " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height) +
+            " at that scale, which it would not fill: restored as " + std::to_string(fitted.width) + " x " +
+            std::to_string(fitted.height) + " at scale " + ShortestNumber(fitted.scale) + ")";
   return line;
 }
 
