@@ -73,12 +73,12 @@ bool ParseTime(const std::string& text, AutomationEvent& event)
 {
   const char last = text.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(text.back())));
   const std::string number = last == 'f' || last == 's' ? text.substr(0, text.size() - 1) : text;
-  long long count = -1;
   if (last == 's')
   {
     event.unit = AutomationEvent::kSeconds;
     return ParseSeconds(number, event.moment);
   }
+  long long count = 0;
   if (!ParseCount(number, count))
     return false;
   if (last == 'f')

@@ -185,9 +185,6 @@ std::optional<double> ParseParamValue(const ParamOption& option, const std::stri
     if (EqualsIgnoreCase(text, entry.text))
       return param.StringToValue(entry.text);
 
-  // Its rule would read any leading number and clamp it, so "13" or "75Hz" would quietly
-  // become a different setting: accept only what is already a valid value.
-  std::string number = text;
   if (param.GetStepped() && source == ValueSource::kCommandLine && option.kind == ParamOption::kValue)
   {
     // Never a step index: a number names the position whose text shows it, or nothing.
@@ -195,6 +192,10 @@ std::optional<double> ParseParamValue(const ParamOption& option, const std::stri
       return param.StringToValue(named->c_str());
     return std::nullopt;
   }
+
+  // Its rule would read any leading number and clamp it, so "13" or "75Hz" would quietly
+  // become a different setting: accept only what is already a valid value.
+  std::string number = text;
   if (param.GetStepped())
   {
     if (!IsDigits(text, 0, text.size()) || text.size() > 9)
