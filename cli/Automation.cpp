@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -39,7 +42,78 @@ std::vector<std::string> SplitFields(const std::string& line)
   }
 }
 
+// A whole number of digits, nothing else.
+bool ParseCount(const std::string& text, long long& count)
+{
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return !text.empty() && text[0] != '-' && error == std::errc() && end == text.data() + text.size();
+}
+
+// A plain non-negative decimal ("1.5", "2", ".25"); no sign, exponent, inf or nan.
+bool ParseSeconds(const std::string& text, double& seconds)
+{
+  bool digits = false, point = false;
+  for (const char c : text)
+  {
+    if (c == '.' && !point)
+      point = true;
+    else if (c >= '0' && c <= '9')
+      digits = true;
+    else
+      return false;
+  }
+  if (!digits)
+    return false;
+  seconds = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(seconds);
+}
+
+// The block, frame or second of a TIME field.
+bool ParseTime(const std::string& text, AutomationEvent& event)
+{
+  const char last = text.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(text.back())));
+  const std::string number = last == 'f' || last == 's' ? text.substr(0, text.size() - 1) : text;
+  if (last == 's')
+  {
+    event.unit = AutomationEvent::kSeconds;
+    return ParseSeconds(number, event.moment);
+  }
+  long long count = 0;
+  if (!ParseCount(number, count))
+    return false;
+  if (last == 'f')
+  {
+    event.unit = AutomationEvent::kFrames;
+    event.moment = static_cast<double>(count);
+  }
+  else
+    event.block = count;
+  return true;
+}
+
+// The first block starting at or after `frame`. A moment in seconds rarely falls on a whole
+// frame in binary (0.1 s at 48 kHz is 4800.000000000001): a millionth of a frame is forgiven.
+long long FirstBlockFrom(double frame, int blockSize)
+{
+  constexpr double kLast = 9.0e15; // past every file; beyond it a double holds no whole frames
+  const double whole = std::ceil(std::min(frame, kLast) - 1e-6);
+  const long long frames = static_cast<long long>(std::max(whole, 0.0));
+  return frames / blockSize + (frames % blockSize != 0 ? 1 : 0);
+}
+
 } // namespace
+
+std::vector<AutomationEvent> ScheduleAutomation(const std::vector<AutomationEvent>& events, int sampleRate,
+                                                int blockSize)
+{
+  std::vector<AutomationEvent> scheduled = events;
+  for (AutomationEvent& e : scheduled)
+    if (e.unit != AutomationEvent::kBlocks)
+      e.block = FirstBlockFrom(e.unit == AutomationEvent::kSeconds ? e.moment * sampleRate : e.moment, blockSize);
+  std::stable_sort(scheduled.begin(), scheduled.end(),
+                   [](const AutomationEvent& a, const AutomationEvent& b) { return a.block < b.block; });
+  return scheduled;
+}
 
 std::vector<AutomationEvent> ParseAutomation(const std::string& text, const std::string& name)
 {
@@ -56,22 +130,25 @@ std::vector<AutomationEvent> ParseAutomation(const std::string& text, const std:
       continue;
     const std::vector<std::string> fields = SplitFields(line);
     if (fields.size() != 3)
-      throw UsageError(where + ": expected BLOCK,NAME,VALUE, got \"" + line + "\"");
+      throw UsageError(where + ": expected TIME,NAME,VALUE, got \"" + line + "\"");
 
-    long long block = -1;
-    const std::string& blockText = fields[0];
-    const auto [end, error] = std::from_chars(blockText.data(), blockText.data() + blockText.size(), block);
-    if (blockText.empty() || blockText[0] == '-' || error != std::errc() || end != blockText.data() + blockText.size())
-      throw UsageError(where + ": \"" + blockText + "\" is not a block index (a whole number from 0)");
+    AutomationEvent event{0, 0, 0.0, lineNumber};
+    if (!ParseTime(fields[0], event))
+      throw UsageError(where + ": \"" + fields[0] +
+                       "\" is not a time: a block index (a whole number from 0), seconds (1.5s) or frames (72000f)");
 
     const ParamOption* option = FindParamOption(fields[1]);
     if (!option)
       throw UsageError(where + ": unknown parameter \"" + fields[1] + "\"; use " + ParamOptionNames());
-    const double value = ParseParamValueOrThrow(*option, fields[2], where + ": " + option->name);
-    events.push_back({block, option->index, value, lineNumber});
+    event.index = option->index;
+    event.value = ParseParamValueOrThrow(*option, fields[2], where + ": " + option->name, ValueSource::kAutomationFile);
+    events.push_back(event);
   }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const AutomationEvent& a, const AutomationEvent& b) { return a.block < b.block; });
+  // Block indices first: moments are placed for each render, by its rate and block size.
+  std::stable_sort(events.begin(), events.end(), [](const AutomationEvent& a, const AutomationEvent& b) {
+    return (a.unit != AutomationEvent::kBlocks) < (b.unit != AutomationEvent::kBlocks) ||
+           ((a.unit == AutomationEvent::kBlocks) == (b.unit == AutomationEvent::kBlocks) && a.block < b.block);
+  });
   return events;
 }
 
@@ -108,7 +185,7 @@ std::vector<AutomationEvent> LoadAutomation(const std::string& path)
     {
       ::close(fd);
       throw UsageError(path + ": larger than " + std::to_string(kLargestAutomationFile >> 20) +
-                       " MiB; an automation file holds BLOCK,NAME,VALUE lines");
+                       " MiB; an automation file holds TIME,NAME,VALUE lines");
     }
   }
   ::close(fd);

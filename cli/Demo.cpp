@@ -98,7 +98,8 @@ void RunDemo(const std::string& dir, std::ostream& out)
   for (const DemoRow& row : kRows)
   {
     RenderSettings settings;
-    // Compensated so that every render lines up with input.wav for A/B listening.
+    // Compensated, as `corvale render` renders by default, so that every render lines up with
+    // input.wav for A/B listening.
     settings.compensateLatency = true;
     std::string shown;
     for (const auto& [index, text] : row.options)
@@ -118,7 +119,8 @@ void RunDemo(const std::string& dir, std::ostream& out)
 
   PrintTable(out, rows, {false, false, true, true, true});
   out << "\nWritten to " << dir << " (48 kHz stereo, 32-bit float). Every render is latency-compensated,\n"
-      << "so it lines up sample for sample with input.wav; LATENCY is what the plug-in reported.\n";
+      << "as `corvale render` renders by default (--no-compensate-latency keeps the delay), so it lines\n"
+      << "up sample for sample with input.wav; LATENCY is what the plug-in reported and was removed.\n";
 }
 
 } // namespace cli

@@ -89,6 +89,47 @@ std::optional<std::string> LevelNumber(const std::string& text, const std::strin
   return number;
 }
 
+// A display text that names a position by a number and its unit ("10dB", "45Hz", "8kHz"):
+// the number, and the unit as the text spells it.
+struct NumberedText
+{
+  double number;
+  std::string unit;
+};
+
+std::optional<NumberedText> NumberIn(const std::string& text)
+{
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end == '\0' || !std::isalpha(static_cast<unsigned char>(*end)))
+    return std::nullopt;
+  return NumberedText{number, end};
+}
+
+// The position whose text names the number `text` holds (a plain decimal), in the texts' unit.
+std::optional<std::string> TextNamingNumber(const iplug::IParam& param, const std::string& text)
+{
+  const std::optional<std::string> number = LevelNumber(text, "");
+  if (!number)
+    return std::nullopt;
+  const double value = std::strtod(number->c_str(), nullptr);
+  for (const iplug::IParam::DisplayText& entry : param.GetDisplayTexts())
+    if (const std::optional<NumberedText> named = NumberIn(entry.text); named && named->number == value)
+      return entry.text;
+  return std::nullopt;
+}
+
+// "(a number alone is in dB: -20 is -20dB)", from the first text that names a number; "" when
+// none does.
+std::string BareNumberRule(const iplug::IParam& param)
+{
+  for (const iplug::IParam::DisplayText& entry : param.GetDisplayTexts())
+    if (const std::optional<NumberedText> named = NumberIn(entry.text))
+      return " (a number alone is in " + named->unit + ": " + entry.text.substr(0, entry.text.size() - named->unit.size()) +
+             " is " + entry.text + ")";
+  return "";
+}
+
 std::string Number(double v)
 {
   char text[32];
@@ -133,7 +174,7 @@ const iplug::IParam& ParamObject(int paramIdx)
   return objects.params[paramIdx];
 }
 
-std::optional<double> ParseParamValue(const ParamOption& option, const std::string& text)
+std::optional<double> ParseParamValue(const ParamOption& option, const std::string& text, ValueSource source)
 {
   const iplug::IParam& param = ParamObject(option.index);
   for (const Alias& alias : AliasesFor(option))
@@ -143,6 +184,14 @@ std::optional<double> ParseParamValue(const ParamOption& option, const std::stri
   for (const iplug::IParam::DisplayText& entry : param.GetDisplayTexts())
     if (EqualsIgnoreCase(text, entry.text))
       return param.StringToValue(entry.text);
+
+  if (param.GetStepped() && source == ValueSource::kCommandLine && option.kind == ParamOption::kValue)
+  {
+    // Never a step index: a number names the position whose text shows it, or nothing.
+    if (const std::optional<std::string> named = TextNamingNumber(param, text))
+      return param.StringToValue(named->c_str());
+    return std::nullopt;
+  }
 
   // Its rule would read any leading number and clamp it, so "13" or "75Hz" would quietly
   // become a different setting: accept only what is already a valid value.
@@ -165,14 +214,15 @@ std::optional<double> ParseParamValue(const ParamOption& option, const std::stri
   return param.StringToValue(number);
 }
 
-double ParseParamValueOrThrow(const ParamOption& option, const std::string& text, const std::string& where)
+double ParseParamValueOrThrow(const ParamOption& option, const std::string& text, const std::string& where,
+                              ValueSource source)
 {
-  if (const std::optional<double> value = ParseParamValue(option, text))
+  if (const std::optional<double> value = ParseParamValue(option, text, source))
     return *value;
-  throw UsageError(where + ": \"" + text + "\" is not accepted; use " + AcceptedValues(option));
+  throw UsageError(where + ": \"" + text + "\" is not accepted; use " + AcceptedValues(option, source));
 }
 
-std::string AcceptedValues(const ParamOption& option)
+std::string AcceptedValues(const ParamOption& option, ValueSource source)
 {
   const iplug::IParam& param = ParamObject(option.index);
   const std::string min = Number(param.GetMin());
@@ -189,6 +239,14 @@ std::string AcceptedValues(const ParamOption& option)
   std::string list;
   for (const iplug::IParam::DisplayText& entry : param.GetDisplayTexts())
     list += entry.text + ", ";
+  if (source == ValueSource::kCommandLine && !list.empty())
+  {
+    list.resize(list.size() - 2);
+    const size_t last = list.rfind(", ");
+    if (last != std::string::npos)
+      list.replace(last, 2, " or ");
+    return list + BareNumberRule(param);
+  }
   if (!list.empty())
     list.replace(list.size() - 2, 2, " or ");
   return list + "a step " + min + ".." + max;

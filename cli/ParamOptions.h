@@ -43,13 +43,26 @@ std::string ParamOptionNames();
 // values and values into texts exactly as the plug-in's own objects do.
 const iplug::IParam& ParamObject(int paramIdx);
 
+// Where a value is written. A stepped parameter's bare number means different things: on the
+// command line an engineer types what the control shows ("10" on Gain is 10dB, "70" on the
+// high-pass 70Hz), while automation files written before that rule hold step indices ("10" on
+// Gain is the eleventh step, 30dB), which they keep.
+enum class ValueSource
+{
+  kCommandLine,
+  kAutomationFile,
+};
+
 // The value the text gives through the parameter's own text-to-value rule, or nothing when
 // the text is not one the option accepts.
-std::optional<double> ParseParamValue(const ParamOption& option, const std::string& text);
-// The same, throwing UsageError "<where>: "<text>" is not a value for <name>; use ...".
-double ParseParamValueOrThrow(const ParamOption& option, const std::string& text, const std::string& where);
-// "OFF, 45Hz, 70Hz, 160Hz, 360Hz or a step 0..4", and the like.
-std::string AcceptedValues(const ParamOption& option);
+std::optional<double> ParseParamValue(const ParamOption& option, const std::string& text,
+                                      ValueSource source = ValueSource::kCommandLine);
+// The same, throwing UsageError "<where>: "<text>" is not accepted; use ...".
+double ParseParamValueOrThrow(const ParamOption& option, const std::string& text, const std::string& where,
+                              ValueSource source = ValueSource::kCommandLine);
+// "OFF, 45Hz, 70Hz, 160Hz or 360Hz (a number alone is in Hz: 45 is 45Hz)" on the command line,
+// "OFF, 45Hz, 70Hz, 160Hz, 360Hz or a step 0..4" in an automation file, and the like.
+std::string AcceptedValues(const ParamOption& option, ValueSource source = ValueSource::kCommandLine);
 // The word a switch or flag takes for `value` ("in", "out", "on", "off"), or nullptr when the
 // option has none or the value is not one of its positions.
 const char* SwitchWord(const ParamOption& option, double value);

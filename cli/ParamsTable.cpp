@@ -5,6 +5,20 @@
 
 namespace cli {
 
+namespace {
+
+// What an automation file accepts beyond the command line's texts: a stepped parameter's step
+// index, kept for the files written before numbers meant the control's unit.
+std::string AutomationDifference(const ParamOption& option)
+{
+  const std::string automation = AcceptedValues(option, ValueSource::kAutomationFile);
+  if (automation == AcceptedValues(option))
+    return "";
+  return "; in automation also a step " + automation.substr(automation.rfind(' ') + 1);
+}
+
+} // namespace
+
 void PrintParamsTable(std::ostream& out)
 {
   std::vector<TableRow> rows = {{"OPTION", "PARAMETER", "RANGE", "DEFAULT", "ACCEPTS"}};
@@ -17,12 +31,13 @@ void PrintParamsTable(std::ostream& out)
     const std::string accepts = option.kind == ParamOption::kFlag
                                   ? "a flag, 1 when given, --no-" + std::string(option.name) +
                                       " gives 0; in automation " + AcceptedValues(option)
-                                  : AcceptedValues(option);
+                                  : AcceptedValues(option) + AutomationDifference(option);
     rows.push_back({"--" + std::string(option.name), param.GetName(), range,
                     DescribeValue(option, param.GetDefault()), accepts});
   }
   PrintTable(out, rows);
-  out << "\nAn automation file line is BLOCK,NAME,VALUE with NAME the option without its dashes.\n";
+  out << "\nAn automation file line is TIME,NAME,VALUE with NAME the option without its dashes and TIME a\n"
+      << "block index (94), seconds (1.5s) or frames (72000f).\n";
 }
 
 } // namespace cli

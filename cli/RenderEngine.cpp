@@ -171,6 +171,7 @@ class HostedPlugin
 public:
   HostedPlugin(const RenderSettings& settings, int sampleRate, int channels)
     : mSettings(settings)
+    , mEvents(ScheduleAutomation(settings.automation, sampleRate, settings.blockSize))
     , mHost(sampleRate)
     , mPlugin(PreparedInstance(settings))
   {
@@ -186,7 +187,7 @@ public:
   template <typename Sample>
   void Process(const float* const* inputs, Sample* const* outputs, int frames)
   {
-    const std::vector<AutomationEvent>& events = mSettings.automation;
+    const std::vector<AutomationEvent>& events = mEvents;
     for (; mNextEvent < events.size() && events[mNextEvent].block == mBlocks; ++mNextEvent)
       Deliver(*mPlugin, events[mNextEvent].index, events[mNextEvent].value);
     if constexpr (std::is_same_v<Sample, double>)
@@ -199,10 +200,11 @@ public:
   int ReportedLatency() const { return mHost.ReportedLatency(); }
   long long Blocks() const { return mBlocks; }
   // Automation for blocks not reached.
-  long long UnappliedChanges() const { return static_cast<long long>(mSettings.automation.size() - mNextEvent); }
+  long long UnappliedChanges() const { return static_cast<long long>(mEvents.size() - mNextEvent); }
 
 private:
   const RenderSettings& mSettings;
+  const std::vector<AutomationEvent> mEvents; // placed for this file's rate
   CliHost mHost;
   std::unique_ptr<Corvale> mPlugin;
   size_t mNextEvent = 0;

@@ -24,7 +24,7 @@ struct RenderSettings
   // host restores a session, then the options, which therefore win over its values.
   std::optional<StateBytes> state;
   std::vector<ParamSetting> params;
-  std::vector<AutomationEvent> automation; // sorted by block
+  std::vector<AutomationEvent> automation; // as ParseAutomation gives them; placed per file
   int blockSize = 512;
   bool float64 = false;           // 64-bit float (WAV, W64, CAF) of the plug-in's exact outputs
   bool compensateLatency = false; // output lines up with the input, same length

@@ -4,6 +4,7 @@
 #include "ParamOptions.h"
 #include "TextTable.h"
 #include "plugin/Corvale.h"
+#include "platform/StateHex.h"
 #include "plugin/StateChunk.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,36 @@ struct Magic
   const char* format;
 };
 constexpr Magic kAudioMagic[] = {{"RIFF", "WAV"}, {"RF64", "WAV"}, {"FORM", "AIFF"}, {"fLaC", "FLAC"}, {"OggS", "Ogg"}};
+
+bool IsSpace(unsigned char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool IsText(const StateBytes& data)
+{
+  for (const unsigned char c : data)
+    if (!IsSpace(c) && (c < 0x20 || c > 0x7E))
+      return false;
+  return true;
+}
+
+// The chunk's bytes from the text the Linux plug-ins keep in a session, two hex digits a byte,
+// laid out however a person copied it (spaces, lines, a final newline); nothing when the text
+// is anything else. A chunk the plug-in saves is never text: each of its five switches is 0.0
+// or 1.0, whose bytes are mostly zeros.
+std::optional<StateBytes> BytesFromHex(const StateBytes& data)
+{
+  std::string digits;
+  for (const unsigned char c : data)
+    if (!IsSpace(c))
+      digits += static_cast<char>(c);
+  const std::vector<uint8_t> bytes = corvale::HexToBytes(digits);
+  // The reader stops at the first character that is not a digit and drops an odd last one.
+  if (digits.empty() || bytes.size() * 2 != digits.size())
+    return std::nullopt;
+  return StateBytes(bytes.begin(), bytes.end());
+}
 
 std::string Plural(size_t n, const std::string& one, const std::string& many)
 {
@@ -145,8 +177,14 @@ std::string EditorLine(const StateDescription& d)
   std::string line = "editor: " + std::to_string(d.editorWidth) + " x " + std::to_string(d.editorHeight) +
                      " at scale " + ShortestNumber(d.editorScale);
   // An opening editor takes a remembered size only when all three are non-zero.
-  if (d.editorWidth == 0 || d.editorHeight == 0 || d.editorScale == 0.0f)
+  const iplug::EditorSize stored{d.editorWidth, d.editorHeight, d.editorScale};
+  const iplug::EditorSize fitted = iplug::PanelFillingSize(stored, corvale::kEditorWidth, corvale::kEditorHeight);
+  if (!stored.IsComplete())
     line += " (incomplete: an opening editor keeps its own size)";
+  else if (fitted != stored)
+    line += " (not the panel's " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height) +
+            " at that scale, which it would not fill: restored as " + std::to_string(fitted.width) + " x " +
+            std::to_string(fitted.height) + " at scale " + ShortestNumber(fitted.scale) + ")";
   return line;
 }
 
@@ -185,8 +223,9 @@ std::string LengthNote(const StateDescription& d)
 
 std::string WhatAStateFileIs()
 {
-  return "a state file holds one Corvale state chunk (" + std::to_string(kChunkBytes) +
-         " bytes), as `corvale render --save-state` writes it";
+  return "a state file holds one Corvale state chunk: its " + std::to_string(kChunkBytes) +
+         " bytes, as `corvale render --save-state` writes them, or their " + std::to_string(2 * kChunkBytes) +
+         " hex digits, as the plug-ins keep them in a session";
 }
 
 StateBytes LoadStateFile(const std::string& path)
@@ -237,6 +276,14 @@ StateBytes LoadStateFile(const std::string& path)
                                                  : "more than " + std::to_string(kLargestStateFile) + " bytes";
     throw CliError(path + ": " + size + ", far too long for a state chunk (more than " +
                    std::to_string(kLargestStateFile) + " bytes are refused); " + WhatAStateFileIs());
+  }
+  if (IsText(data))
+  {
+    // Hex, as the plug-ins keep it. Other text (an automation file, a preset list) is no
+    // chunk: read as bytes it would restore nonsense with the power switches off.
+    if (std::optional<StateBytes> bytes = BytesFromHex(data))
+      return *bytes;
+    throw CliError(path + ": is text but not a state chunk in hex (two digits a byte); " + WhatAStateFileIs());
   }
   return data;
 }

@@ -20,8 +20,10 @@ constexpr size_t kLargestStateFile = 4096;
 // "a state file holds one Corvale state chunk (84 bytes), as ...", for messages.
 std::string WhatAStateFileIs();
 
-// Reads a state file whole. Throws CliError for a file that cannot be read, and for one that
-// cannot be a chunk: empty, longer than kLargestStateFile, or an audio file.
+// Reads a state file whole: the chunk's bytes, or the hex text of them the plug-ins keep in a
+// session (whitespace anywhere ignored), which it decodes. Throws CliError for a file that
+// cannot be read, and for one that cannot be a chunk: empty, longer than kLargestStateFile, an
+// audio file, or text that is not hex.
 StateBytes LoadStateFile(const std::string& path);
 // Writes the bytes to `fd`; `shownPath` names the file in the CliError thrown on failure.
 void WriteStateBytes(int fd, const StateBytes& data, const std::string& shownPath);

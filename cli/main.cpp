@@ -63,7 +63,8 @@ struct RenderCommand : ParamCommandOptions
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int block = 512;
   bool float64 = false;
-  bool compensate = false;
+  CLI::Option* compensate = nullptr;
+  CLI::Option* noCompensate = nullptr;
   bool quiet = false;
 };
 
@@ -83,7 +84,8 @@ struct SnapshotCommand : ParamCommandOptions
 void AddStateOption(CLI::App& app, ParamCommandOptions& command)
 {
   app.add_option("--state", command.state,
-                 "Start from a state chunk (as --save-state or a host saves it); options given win over its values")
+                 "Start from a state chunk, its bytes as --save-state writes them or their hex as the plug-ins keep "
+                 "it; options given win over its values")
     ->type_name("FILE");
 }
 
@@ -271,7 +273,10 @@ int RunRender(const RenderCommand& command)
   RenderSettings settings = SettingsFromOptions(command);
   settings.blockSize = command.block;
   settings.float64 = command.float64;
-  settings.compensateLatency = command.compensate;
+  // A host's bounce lines up with its source; the raw delayed stream only when asked for.
+  if (command.compensate->count() > 0 && command.noCompensate->count() > 0)
+    throw UsageError("--compensate-latency and --no-compensate-latency contradict each other");
+  settings.compensateLatency = command.noCompensate->count() == 0;
   if (!command.automation.empty())
     settings.automation = LoadAutomation(command.automation);
 
@@ -372,7 +377,7 @@ int main(int argc, char** argv)
     ->check(CLI::Range(1, 1024));
   render->add_option("--block", command.block, "Block size in frames, 1..65536 (default 512)")
     ->check(CLI::Range(1, 65536));
-  render->add_option("--automation", command.automation, "Parameter changes, one BLOCK,NAME,VALUE a line")
+  render->add_option("--automation", command.automation, "Parameter changes, one TIME,NAME,VALUE a line; TIME a block, 1.5s or 72000f")
     ->type_name("FILE");
   AddStateOption(*render, command);
   AddPresetOption(*render, command);
@@ -381,8 +386,10 @@ int main(int argc, char** argv)
     ->type_name("FILE");
   render->add_flag("--float64", command.float64,
                    "Write the exact outputs as 64-bit float: WAV, or W64/CAF when OUT is named so");
-  render->add_flag("--compensate-latency", command.compensate,
-                   "Drop the reported latency so the output lines up with the input");
+  command.compensate = render->add_flag("--compensate-latency",
+                                        "Line the output up with the input, same length (the default)");
+  command.noCompensate = render->add_flag("--no-compensate-latency",
+                                          "Keep the reported latency: the raw stream, delayed, its tail cut");
   render->add_flag("-q,--quiet", command.quiet, "No progress bar");
   AddParamOptions(*render, command);
   render->footer("Examples:\n"
@@ -395,7 +402,7 @@ int main(int argc, char** argv)
   std::string stateFile;
   CLI::App* state = app.add_subcommand("state", "Describe a state chunk: the editor size, and each parameter's stored "
                                                 "value and what the plug-in makes of it");
-  state->add_option("file", stateFile, "The state file, as --save-state writes it")->required();
+  state->add_option("file", stateFile, "The state file, as --save-state writes it, or its hex text")->required();
   state->footer("Example:\n  corvale state session.bin\n");
 
   SnapshotCommand snapshotCommand;

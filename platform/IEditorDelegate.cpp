@@ -19,6 +19,13 @@ int GetEditorSize(const IByteChunk& chunk, int startPos, EditorSize& size)
   return chunk.Get(&size.scale, pos);
 }
 
+EditorSize PanelFillingSize(const EditorSize& restored, int panelWidth, int panelHeight)
+{
+  if (!restored.IsComplete() || panelWidth <= 0 || panelHeight <= 0)
+    return restored;
+  return EditorSize{panelWidth, panelHeight, restored.scale};
+}
+
 void IEditorDelegate::OnEditorOpened(IEditorView& view)
 {
   mView = &view;
@@ -41,8 +48,9 @@ EditorSize IEditorDelegate::GetEditorSizeForState() const
   return mRemembered;
 }
 
-void IEditorDelegate::ApplyEditorSize(const EditorSize& size)
+void IEditorDelegate::ApplyEditorSize(const EditorSize& restored)
 {
+  const EditorSize size = PanelFillingSize(restored, mPanelWidth, mPanelHeight);
   if (mView)
   {
     // A partial or zero size leaves an open editor as it is.

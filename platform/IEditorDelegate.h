@@ -30,6 +30,18 @@ int PutEditorSize(IByteChunk& chunk, const EditorSize& size);
 // which case the values that were not there read as 0.
 int GetEditorSize(const IByteChunk& chunk, int startPos, EditorSize& size);
 
+// The size an editor is given from saved state. The editor draws one panel, panelWidth x
+// panelHeight unscaled pixels, at its draw scale, and its corner resizer changes only that
+// scale; its window is width x height times the scale. So the panel fills the window only at
+// its own width and height, and every size the editor saves has them. A stored size with
+// others (hand-edited, damaged, or holding a window's size: 1150 x 666 at scale 1) would open
+// a window with bands the panel leaves empty: it keeps its scale, the one value a user chooses
+// and the only one that names a window the panel fills (a width and height can disagree with
+// each other, 5000 x 20), and takes the panel's width and height. A size that is not complete
+// is never applied and comes back as it is, as does every size while the panel's is unknown
+// (zero). The scale's limits are the open editor's to hold.
+EditorSize PanelFillingSize(const EditorSize& restored, int panelWidth, int panelHeight);
+
 // What the delegate needs of an open editor.
 class IEditorView
 {
@@ -65,9 +77,15 @@ public:
 
   // The size saved state records: the open editor's, or the remembered one.
   EditorSize GetEditorSizeForState() const;
-  // A size from saved state: an open editor takes it when it is complete and otherwise stays as
-  // it is; a closed one remembers it as given, zeros included.
+  // A size from saved state, made PanelFillingSize: an open editor takes it when it is complete
+  // and otherwise stays as it is; a closed one remembers it, zeros included.
   void ApplyEditorSize(const EditorSize& size);
+  // The panel's unscaled size, which restored sizes are made to fit; 0 x 0 until it is set.
+  void SetEditorPanelSize(int width, int height)
+  {
+    mPanelWidth = width;
+    mPanelHeight = height;
+  }
 
   // The framework's editor-state serialiser: GetEditorSizeForState() as PutEditorSize writes it.
   int SerializeEditorState(IByteChunk& chunk) const;
@@ -84,6 +102,8 @@ public:
 private:
   IEditorView* mView = nullptr;
   EditorSize mRemembered;
+  int mPanelWidth = 0;
+  int mPanelHeight = 0;
 };
 
 } // namespace iplug

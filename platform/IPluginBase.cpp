@@ -8,6 +8,7 @@ namespace iplug {
 IPluginBase::IPluginBase(const Config& config)
   : mConfig(config)
 {
+  SetEditorPanelSize(config.plugWidth, config.plugHeight);
   for (int i = 0; i < config.nParams; ++i)
     mParams.push_back(std::make_unique<IParam>());
 }

@@ -15,6 +15,9 @@
 #define CORVALE_BRAND "Velt Mark"
 // The maker's company name, as the configuration record and the version resource give it.
 #define CORVALE_COMPANY "Veltmark"
+// The licence Corvale is released under, as its SPDX identifier; the LICENSE file at the root
+// holds its text.
+#define CORVALE_LICENSE "ISC"
 // Four-character codes, first character in the most significant byte.
 #define CORVALE_MAKER_CODE Qelt
 #define CORVALE_UNIQUE_ID "CVL1" // the plug-in, its state chunk and the mono Linux plug-in

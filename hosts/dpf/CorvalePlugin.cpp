@@ -15,7 +15,7 @@ Plugin* createPlugin()
   info.maker = CORVALE_DPF_MAKER;
   info.description = "Console microphone/line preamplifier: stepped gain into a saturating amplifier, "
                      "polarity, high-pass and low-pass filters and output trim.";
-  info.license = "Proprietary";
+  info.license = CORVALE_LICENSE;
   const char* id = CORVALE_DPF_UNIQUE_ID;
   info.uniqueID = d_cconst(static_cast<uint8_t>(id[0]), static_cast<uint8_t>(id[1]), static_cast<uint8_t>(id[2]),
                            static_cast<uint8_t>(id[3]));

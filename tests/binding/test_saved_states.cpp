@@ -1,5 +1,6 @@
 // Chunks saved by earlier builds (tests/fixtures/state) restore to the same settings and editor
-// size and save back to the same bytes: sessions saved before any change keep working.
+// size and save back to the same bytes: sessions saved before any change keep working. The one
+// exception is an editor size the panel would not fill, which comes back as the panel's.
 
 #include "TestHost.h"
 #include "plugin/Corvale.h"
@@ -49,13 +50,16 @@ const SavedState kSavedStates[] = {
   {"defaults.bin", nullptr, 0, 0, 0.0f, {4, 0, 0, 0, 0, 1, 0, 0, 0}},
   {"warm-vocal.bin", nullptr, 0, 0, 0.0f, {11, -11.7, 3, 2, 1, 1, 1, 0, 1}},
   {"extremes.bin", nullptr, 0, 0, 0.0f, {0, 24, 4, 4, 1, 0, 0, 1, 0}},
-  {"editor-enlarged.bin", nullptr, 862, 499, 1.5f, {9, -7.3, 1, 2, 1, 1, 0, 1, 0}},
-  {"editor-output-fraction.bin", nullptr, 862, 499, 1.5f, {9, 0.05, 1, 2, 1, 1, 0, 1, 0}},
+  // Stored at 862 x 499, a window's size: at scale 1.5 the editor opened a 1293 x 748 window
+  // the panel filled only in part. Restored as the panel's 575 x 333 at that scale (the window
+  // the size meant), and saved back so; the values as stored.
+  {"editor-enlarged.bin", nullptr, 575, 333, 1.5f, {9, -7.3, 1, 2, 1, 1, 0, 1, 0}},
+  {"editor-output-fraction.bin", nullptr, 575, 333, 1.5f, {9, 0.05, 1, 2, 1, 1, 0, 1, 0}},
   // Short data: the complete values, the rest keep the defaults; a head cut short leaves the
   // remembered size as it was (none, in a fresh instance).
   {"damaged-short-8.bin", "damaged-short-8.saved", 0, 0, 0.0f, {4, 0, 0, 0, 0, 1, 0, 0, 0}},
-  {"damaged-short-50.bin", "damaged-short-50.saved", 862, 499, 1.5f, {9, -7.3, 1, 2, 0, 1, 0, 0, 0}},
-  {"damaged-trailing-90.bin", "damaged-trailing-90.saved", 862, 499, 1.5f, {9, -7.3, 1, 2, 1, 1, 0, 1, 0}},
+  {"damaged-short-50.bin", "damaged-short-50.saved", 575, 333, 1.5f, {9, -7.3, 1, 2, 0, 1, 0, 0, 0}},
+  {"damaged-trailing-90.bin", "damaged-trailing-90.saved", 575, 333, 1.5f, {9, -7.3, 1, 2, 1, 1, 0, 1, 0}},
   // Clamped, rounded (halves away from zero), a NaN kept out, and -0 kept as stored.
   {"damaged-odd-values.bin", "damaged-odd-values.saved", 0, 499, 1.25f, {0, 24, 3, 3, 0, 1, 1, 0, -0.0}},
 };
@@ -63,6 +67,19 @@ const SavedState kSavedStates[] = {
 class SavedStates : public ::testing::TestWithParam<SavedState>
 {
 };
+
+// What the restored instance saves: the expected bytes under the head it remembers.
+Bytes SavedBack(const SavedState& c)
+{
+  Bytes bytes = ReadFixture(c.savedBack ? c.savedBack : c.file);
+  if (bytes.size() >= 12)
+  {
+    std::memcpy(bytes.data(), &c.width, 4);
+    std::memcpy(bytes.data() + 4, &c.height, 4);
+    std::memcpy(bytes.data() + 8, &c.scale, 4);
+  }
+  return bytes;
+}
 
 TEST_P(SavedStates, RestoreToTheirSettingsAndSaveBackTheSameBytes)
 {
@@ -85,7 +102,7 @@ TEST_P(SavedStates, RestoreToTheirSettingsAndSaveBackTheSameBytes)
 
   AAX_CChunkRecord saved;
   ASSERT_EQ(plug.GetChunk(iplug::FourCharCode("CVL1"), saved), AAX_SUCCESS);
-  EXPECT_EQ(saved.DataBytes(), ReadFixture(c.savedBack ? c.savedBack : c.file));
+  EXPECT_EQ(saved.DataBytes(), SavedBack(c));
 
   // A complete remembered size is what the editor opens at.
   TestEditorView view(575, 333, 1.0f);

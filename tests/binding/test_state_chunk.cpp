@@ -182,7 +182,7 @@ TEST_P(RestoreLength, RestoresWhatIsCompleteAndKeepsTheRest)
 {
   const LengthCase c = GetParam();
   Corvale source{iplug::InstanceInfo{}};
-  TestEditorView sourceView(690, 400, 1.25f);
+  TestEditorView sourceView(575, 333, 1.25f);
   source.OnEditorOpened(sourceView);
   const double settings[corvale::kNumParams] = {12, 6.5, 4, 3, 1, 0, 1, 1, 1};
   for (int i = 0; i < corvale::kNumParams; ++i)
@@ -202,8 +202,8 @@ TEST_P(RestoreLength, RestoresWhatIsCompleteAndKeepsTheRest)
   EXPECT_EQ(view.resizes, c.editorComplete ? 1 : 0);
   if (c.editorComplete)
   {
-    EXPECT_EQ(view.width, 690);
-    EXPECT_EQ(view.height, 400);
+    EXPECT_EQ(view.width, 575);
+    EXPECT_EQ(view.height, 333);
     EXPECT_EQ(view.scale, 1.25f);
   }
 }
@@ -237,6 +237,55 @@ TEST_F(ChunkFixture, ShortHeadKeepsTheRememberedEditorSize)
   plug.OnEditorOpened(reopened);
   EXPECT_EQ(reopened.width, 690);
   EXPECT_EQ(reopened.scale, 1.25f);
+}
+
+// A stored size whose width and height disagree with its scale (1150 x 666 at scale 1, a
+// window's size; 5000 x 20 at scale 7, which the editor's limits made 1150 x 166 at 2.0) opened
+// a window the panel filled only in part, the rest white. Restored into a closed editor or an
+// open one, it is the panel's 575 x 333 at the stored scale, and the next save says so. Sizes
+// the panel fills, and incomplete ones (never applied), restore as they did.
+TEST_F(ChunkFixture, RestoredEditorSizeIsThePanelsAtTheStoredScale)
+{
+  const struct
+  {
+    iplug::EditorSize stored;
+    iplug::EditorSize restored;
+  } cases[] = {
+    {{1150, 666, 1.0f}, {575, 333, 1.0f}}, {{5000, 20, 7.0f}, {575, 333, 7.0f}},
+    {{862, 499, 1.5f}, {575, 333, 1.5f}},  {{287, 166, 0.5f}, {575, 333, 0.5f}},
+    {{575, 333, 2.0f}, {575, 333, 2.0f}},  {{575, 333, 0.5f}, {575, 333, 0.5f}},
+    {{0, 499, 1.25f}, {0, 499, 1.25f}},    {{1150, 666, 0.0f}, {1150, 666, 0.0f}},
+    {{0, 0, 0.0f}, {0, 0, 0.0f}},
+  };
+  const iplug::EditorSize kOpened{575, 333, 1.0f}; // the view as it opens
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.stored.width << " x " << c.stored.height << " at " << c.stored.scale);
+    std::vector<unsigned char> data = SaveChunk(plug);
+    std::memcpy(data.data(), &c.stored.width, 4);
+    std::memcpy(data.data() + 4, &c.stored.height, 4);
+    std::memcpy(data.data() + 8, &c.stored.scale, 4);
+
+    Corvale closed{iplug::InstanceInfo{}};
+    ASSERT_EQ(closed.SetChunk(kChunkID, Record(data)), AAX_SUCCESS);
+    EXPECT_EQ(closed.GetRememberedSize(), c.restored);
+    const std::vector<unsigned char> saved = SaveChunk(closed);
+    iplug::EditorSize head;
+    std::memcpy(&head.width, saved.data(), 4);
+    std::memcpy(&head.height, saved.data() + 4, 4);
+    std::memcpy(&head.scale, saved.data() + 8, 4);
+    EXPECT_EQ(head, c.restored);
+    TestEditorView opening(575, 333, 1.0f);
+    closed.OnEditorOpened(opening);
+    EXPECT_EQ(opening.resizes, c.restored.IsComplete() ? 1 : 0);
+    EXPECT_EQ((iplug::EditorSize{opening.width, opening.height, opening.scale}), (c.restored.IsComplete() ? c.restored : kOpened));
+
+    Corvale open{iplug::InstanceInfo{}};
+    TestEditorView view(575, 333, 1.0f);
+    open.OnEditorOpened(view);
+    ASSERT_EQ(open.SetChunk(kChunkID, Record(data)), AAX_SUCCESS);
+    EXPECT_EQ((iplug::EditorSize{view.width, view.height, view.scale}), (c.restored.IsComplete() ? c.restored : kOpened));
+  }
 }
 
 TEST_F(ChunkFixture, ShortDataStillAnnouncesEveryParameter)
@@ -318,14 +367,14 @@ TEST_F(ChunkFixture, RestoreUpdatesHostCopiesEditorAndChangeCounter)
 
   // A complete head resizes the open editor at once.
   data = SaveChunk(hosted);
-  const int32_t width = 862, height = 499;
+  const int32_t width = 575, height = 333;
   const float scale = 1.5f;
   std::memcpy(data.data(), &width, 4);
   std::memcpy(data.data() + 4, &height, 4);
   std::memcpy(data.data() + 8, &scale, 4);
   hosted.SetChunk(kChunkID, Record(data));
   EXPECT_EQ(view.resizes, 1);
-  EXPECT_EQ(view.width, 862);
-  EXPECT_EQ(view.height, 499);
+  EXPECT_EQ(view.width, 575);
+  EXPECT_EQ(view.height, 333);
   EXPECT_EQ(view.scale, 1.5f);
 }

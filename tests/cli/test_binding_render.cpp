@@ -82,7 +82,8 @@ TEST_P(CliMatchesBinding, RenderWithStateEqualsAHostDrivingTheBinding)
     in.emplace_back(channel.begin(), channel.end());
 
   const RunResult run =
-    Corvale({"render", "in.wav", "out.wav", "--state", "state.bin", "--block", std::to_string(c.block), "--quiet"});
+    Corvale({"render", "in.wav", "out.wav", "--state", "state.bin", "--block", std::to_string(c.block), "--quiet",
+             "--no-compensate-latency"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Audio out = ReadAudio(Path("out.wav"));
   EXPECT_EQ(out.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);

@@ -53,6 +53,11 @@ protected:
     WriteText(Path("flag.txt"), "0,mic,yes\n");
     WriteText(Path("nan.txt"), "0,gain,30dB\n8,output,nan\n");
     WriteText(Path("automation.txt"), "0,gain,30dB\n");
+    WriteText(Path("time.txt"), "1.5ms,gain,30dB\n");
+    WriteText(Path("seconds.txt"), "1s,gain,30dB\n-1s,gain,0dB\n");
+    // The state as the plug-ins keep it, but not whole bytes; and text that is no chunk at all.
+    WriteText(Path("odd.hex"), std::string(167, 'a') + "\n");
+    WriteText(Path("notes.txt"), "gain 30dB, mic on\n");
     WriteText(Path("state.bin"), StateChunk(kDefaultValues));
     WriteText(Path("empty.bin"), "");
     WriteText(Path("big.bin"), std::string(5000, '\0'));
@@ -92,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"HpfNotOnTheSwitch", RENDER_TO_EXISTING("--hpf", "75Hz"), 2, {"--hpf", "75Hz", "70Hz"}},
     FailureCase{"GainNotANumber", RENDER_TO_EXISTING("--gain", "abc"), 2, {"--gain", "abc", "30dB"}},
     FailureCase{"GainStepTooHigh", RENDER_TO_EXISTING("--gain", "13"), 2, {"--gain", "\"13\""}},
-    FailureCase{"GainDecibelsWithoutUnit", RENDER_TO_EXISTING("--gain", "30"), 2, {"--gain", "\"30\""}},
+    // A bare number is in the control's unit; one that names no position is refused with the
+    // texts, never taken as a step index (--gain 10 was step 10, 30dB).
+    FailureCase{"GainNumberBetweenSteps", RENDER_TO_EXISTING("--gain", "12"), 2, {"--gain", "\"12\"", "-20dB", "40dB", "in dB"}},
+    FailureCase{"HpfNumberNamingNoPosition", RENDER_TO_EXISTING("--hpf", "0"), 2, {"--hpf", "\"0\"", "OFF", "360Hz", "in Hz"}},
+    FailureCase{"LpfStepIndex", RENDER_TO_EXISTING("--lpf", "3"), 2, {"--lpf", "\"3\"", "2kHz", "in kHz"}},
+    FailureCase{"CompensationBothWays", RENDER_TO_EXISTING("--compensate-latency", "--no-compensate-latency"), 2,
+                {"--compensate-latency", "--no-compensate-latency"}},
     FailureCase{"OutputOutOfRange", RENDER_TO_EXISTING("--output", "24.5dB"), 2, {"--output", "24.5dB", "-24"}},
     FailureCase{"OutputWithExponent", RENDER_TO_EXISTING("--output", "1e1"), 2, {"--output", "1e1"}},
     // strtod reads these as numbers; a setting is never one of them.
@@ -116,11 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"AutomationNegativeBlock", RENDER_TO_EXISTING("--automation", "block.txt"), 2, {"block.txt:1", "-1"}},
     FailureCase{"AutomationFlagWord", RENDER_TO_EXISTING("--automation", "flag.txt"), 2, {"flag.txt:1", "yes", "on"}},
     FailureCase{"AutomationNotANumber", RENDER_TO_EXISTING("--automation", "nan.txt"), 2, {"nan.txt:2", "nan"}},
+    FailureCase{"AutomationBadTime", RENDER_TO_EXISTING("--automation", "time.txt"), 2, {"time.txt:1", "1.5ms", "72000f"}},
+    FailureCase{"AutomationNegativeSeconds", RENDER_TO_EXISTING("--automation", "seconds.txt"), 2, {"seconds.txt:2", "-1s"}},
     // State files, given to render and to the state command.
     FailureCase{"StateEmpty", RENDER_TO_EXISTING("--state", "empty.bin"), 2, {"empty.bin", "empty", "84 bytes"}},
     FailureCase{"StateTooLong", RENDER_TO_EXISTING("--state", "big.bin"), 2, {"big.bin", "5000 bytes", "4096"}},
     FailureCase{"StateMissing", RENDER_TO_EXISTING("--state", "none.bin"), 2, {"none.bin", "No such file"}},
     FailureCase{"StateIsAudio", RENDER_TO_EXISTING("--state", "in.wav"), 2, {"in.wav", "WAV", "not a state chunk"}},
+    FailureCase{"StateIsText", RENDER_TO_EXISTING("--state", "notes.txt"), 2, {"notes.txt", "text", "168 hex digits"}},
+    FailureCase{"StateHexOddDigits", RENDER_TO_EXISTING("--state", "odd.hex"), 2, {"odd.hex", "hex", "84 bytes"}},
+    FailureCase{"StateCommandText", Args{"state", "notes.txt"}, 1, {"notes.txt", "text", "168 hex digits"}},
     FailureCase{"StateCommandEmpty", Args{"state", "empty.bin"}, 1, {"empty.bin", "empty", "84 bytes"}},
     FailureCase{"StateCommandTooLong", Args{"state", "big.bin"}, 1, {"big.bin", "5000 bytes", "4096", "84 bytes"}},
     FailureCase{"StateCommandMissing", Args{"state", "none.bin"}, 1, {"none.bin", "No such file"}},

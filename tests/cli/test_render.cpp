@@ -193,9 +193,11 @@ class CliLatency : public CliTest, public ::testing::WithParamInterface<LatencyC
 {
 };
 
-// The compensated render is the plain one moved earlier by exactly the reported latency, as
-// long as the input, and an impulse comes out where it went in.
-TEST_P(CliLatency, CompensationAlignsTheOutputWithTheInput)
+// A render lines up with its input as a host's bounce does, without being asked: the default
+// output (once delayed by 17 to 81 frames, its last frames lost) is the raw one of
+// --no-compensate-latency moved earlier by exactly the reported latency, as long as the input,
+// and an impulse comes out where it went in. --compensate-latency, the default, changes nothing.
+TEST_P(CliLatency, DefaultOutputIsAlignedWithTheInput)
 {
   const LatencyCase& c = GetParam();
   const size_t frames = 1000, impulseAt = 300;
@@ -203,16 +205,21 @@ TEST_P(CliLatency, CompensationAlignsTheOutputWithTheInput)
   impulse[impulseAt] = 0.5;
   WriteAudio(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {impulse});
 
-  std::vector<std::string> plainArgs = {"render", "in.wav", "plain.wav", "--float64"};
-  plainArgs.insert(plainArgs.end(), c.options.begin(), c.options.end());
-  std::vector<std::string> alignedArgs = plainArgs;
-  alignedArgs[2] = "aligned.wav";
-  alignedArgs.push_back("--compensate-latency");
+  std::vector<std::string> alignedArgs = {"render", "in.wav", "aligned.wav", "--float64"};
+  alignedArgs.insert(alignedArgs.end(), c.options.begin(), c.options.end());
+  std::vector<std::string> plainArgs = alignedArgs;
+  plainArgs[2] = "plain.wav";
+  plainArgs.push_back("--no-compensate-latency");
+  std::vector<std::string> askedArgs = alignedArgs;
+  askedArgs[2] = "asked.wav";
+  askedArgs.push_back("--compensate-latency");
   ASSERT_EQ(Corvale(plainArgs).status, 0);
   ASSERT_EQ(Corvale(alignedArgs).status, 0);
+  ASSERT_EQ(Corvale(askedArgs).status, 0);
 
   const std::vector<double> plain = ReadAudio(Path("plain.wav")).channels[0];
   const std::vector<double> aligned = ReadAudio(Path("aligned.wav")).channels[0];
+  EXPECT_EQ(ReadBytes(Path("asked.wav")), ReadBytes(Path("aligned.wav")));
   ASSERT_EQ(aligned.size(), frames);
   const std::vector<double> shifted(plain.begin() + static_cast<long>(c.latency), plain.end());
   EXPECT_TRUE(SameSamples(aligned, shifted, 0, frames - c.latency));

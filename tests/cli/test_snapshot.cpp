@@ -139,6 +139,40 @@ TEST_F(CliSnapshot, StateFileGivesTheEditorSizeUnlessAScaleIsGiven)
   }
 }
 
+// A state whose editor size disagrees with its scale (1150 x 666 at scale 1, a window's size;
+// 5000 x 20 at scale 7) opened a window the panel filled only in part, the rest white. The editor
+// opens at the panel's size at the stored scale, held within its limits, and its picture is the
+// panel drawn whole, as the same scale with a size the panel fills draws it.
+TEST_F(CliSnapshot, StateSizeThePanelWouldNotFillOpensAsThePanelsAtItsScale)
+{
+  const struct
+  {
+    const char* name;
+    std::string chunk;
+    const char* sameAs; // a chunk whose size the panel fills, at the scale the editor takes
+    int width, height;
+  } cases[] = {
+    {"window.bin", StateChunk(kDefaultValues, 1150, 666, 1.0f), "one.bin", 575, 333},
+    {"wild.bin", StateChunk(kDefaultValues, 5000, 20, 7.0f), "two.bin", 1150, 666},
+    {"wide.bin", StateChunk(kDefaultValues, 862, 499, 1.5f), "half.bin", 862, 499},
+  };
+  WriteText(Path("one.bin"), StateChunk(kDefaultValues, 575, 333, 1.0f));
+  WriteText(Path("two.bin"), StateChunk(kDefaultValues, 575, 333, 2.0f));
+  WriteText(Path("half.bin"), StateChunk(kDefaultValues, 575, 333, 1.5f));
+  for (const auto& c : cases)
+  {
+    WriteText(Path(c.name), c.chunk);
+    ASSERT_EQ(Corvale({"snapshot", "shot.png", "--state", c.name}).status, 0) << c.name;
+    ASSERT_EQ(Corvale({"snapshot", "same.png", "--state", c.sameAs}).status, 0) << c.sameAs;
+    const Surface shot = ReadPng(Path("shot.png"));
+    const Surface same = ReadPng(Path("same.png"));
+    ASSERT_TRUE(IsPicture(shot) && IsPicture(same)) << c.name;
+    EXPECT_EQ(cairo_image_surface_get_width(shot.get()), c.width) << c.name;
+    EXPECT_EQ(cairo_image_surface_get_height(shot.get()), c.height) << c.name;
+    EXPECT_EQ(ReadBytes(Path("shot.png")), ReadBytes(Path("same.png"))) << c.name;
+  }
+}
+
 TEST_F(CliSnapshot, ReplacesAnExistingFileWhole)
 {
   WriteText(Path("shot.png"), "an older picture");

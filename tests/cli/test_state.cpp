@@ -239,6 +239,92 @@ std::vector<std::string> Row(const std::string& text, const std::string& paramet
 
 } // namespace
 
+namespace {
+
+// The hex text the Linux plug-ins keep a chunk as in a session, two digits a byte.
+std::string Hex(const std::string& bytes, const char* digits = "0123456789abcdef")
+{
+  std::string hex;
+  for (const char byte : bytes)
+  {
+    const auto b = static_cast<unsigned char>(byte);
+    hex += digits[b >> 4];
+    hex += digits[b & 0xF];
+  }
+  return hex;
+}
+
+// Every `width` characters a line break, as `xxd -p` and mail programs break a long value.
+std::string Broken(const std::string& text, size_t width, const std::string& lineEnd)
+{
+  std::string broken;
+  for (size_t i = 0; i < text.size(); i += width)
+    broken += text.substr(i, width) + lineEnd;
+  return broken;
+}
+
+struct HexCase
+{
+  const char* name;
+  std::string text; // made from the chunk below
+};
+
+const std::string kSessionChunk = StateChunk({10, -3.5, 2, 1, 1, 1, 1, 0, 1}, 575, 333, 1.5f);
+
+class CliHexState : public CliState, public ::testing::WithParamInterface<HexCase>
+{
+};
+
+} // namespace
+
+// A session's chunk as the plug-ins keep it (168 hex digits) once read as 168 bytes of a long
+// chunk: both power switches came out off and the render was the dry input, with status 0.
+// Now every way the text may be laid out restores the same chunk as its 84 bytes do: the same
+// render without a warning, and the same account from `corvale state`.
+TEST_P(CliHexState, RestoresAsTheBinaryChunk)
+{
+  const HexCase& c = GetParam();
+  WriteText(Path("session.bin"), kSessionChunk);
+  WriteText(Path("session.hex"), c.text);
+  RunResult fromHex;
+  const Channels binary = Render("binary.wav", {"--state", "session.bin"});
+  const Channels hex = Render("hex.wav", {"--state", "session.hex"}, &fromHex);
+  EXPECT_EQ(fromHex.err, "");
+  EXPECT_TRUE(binary == hex) << "the hex text restores another chunk";
+  EXPECT_FALSE(binary == ReadAudio(Path("in.wav")).channels) << "the render is the dry input";
+
+  const RunResult describedBinary = Corvale({"state", "session.bin"});
+  const RunResult describedHex = Corvale({"state", "session.hex"});
+  ASSERT_EQ(describedHex.status, 0) << describedHex.err;
+  std::string expected = describedBinary.out;
+  expected.replace(0, std::string("session.bin").size(), "session.hex");
+  EXPECT_EQ(describedHex.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Layouts, CliHexState,
+  ::testing::Values(HexCase{"AsThePlugInsSaveIt", Hex(kSessionChunk)},
+                    HexCase{"WithANewline", Hex(kSessionChunk) + "\n"},
+                    HexCase{"UpperCase", Hex(kSessionChunk, "0123456789ABCDEF") + "\n"},
+                    HexCase{"BrokenIntoLines", Broken(Hex(kSessionChunk), 60, "\n")},
+                    HexCase{"WindowsLineEnds", Broken(Hex(kSessionChunk), 64, "\r\n")},
+                    HexCase{"SpacedPairs", [] {
+                              std::string spaced;
+                              const std::string hex = Hex(kSessionChunk);
+                              for (size_t i = 0; i < hex.size(); i += 2)
+                                spaced += hex.substr(i, 2) + (i % 32 == 30 ? "\n" : " ");
+                              return spaced;
+                            }()}),
+  [](const ::testing::TestParamInfo<HexCase>& info) { return std::string(info.param.name); });
+
+// --save-state keeps writing the binary form, and a chunk saved from a hex state is the same.
+TEST_F(CliState, SaveStateFromAHexStateWritesTheBinaryChunk)
+{
+  WriteText(Path("session.hex"), Hex(kSessionChunk) + "\n");
+  Render("out.wav", {"--state", "session.hex", "--save-state", "saved.bin"});
+  EXPECT_EQ(ReadBytes(Path("saved.bin")), kSessionChunk);
+}
+
 struct DescribeCase
 {
   const char* name;
@@ -318,6 +404,24 @@ INSTANTIATE_TEST_SUITE_P(
                  {"100 bytes (a complete one has 84)", "note: 100 bytes: the 16 after the 84 of the chunk are ignored"},
                  {{"Gain", "10", "30dB", ""}, {"Oversampling", "1", "Oversampling On", ""}},
                  true},
+    // An editor size the panel would not fill (the corner handle changes only the scale, so
+    // every size the editor saves is the panel's 575 x 333): noted with the size it opens at.
+    DescribeCase{"EditorWindowSizeAtScaleOne",
+                 StateChunk(kDefaultValues, 1150, 666, 1.0f),
+                 {"editor: 1150 x 666 at scale 1 (not the panel's 575 x 333 at that scale, which it would not fill: "
+                  "restored as 575 x 333 at scale 1)\n"},
+                 {{"Gain", "4", "0dB", ""}},
+                 false},
+    DescribeCase{"EditorSizeBeyondEveryLimit",
+                 StateChunk(kDefaultValues, 5000, 20, 7.0f),
+                 {"editor: 5000 x 20 at scale 7 (not the panel's", "restored as 575 x 333 at scale 7)"},
+                 {{"Gain", "4", "0dB", ""}},
+                 false},
+    DescribeCase{"EditorAtTheScaleLimit",
+                 StateChunk(kDefaultValues, 575, 333, 2.0f),
+                 {"editor: 575 x 333 at scale 2\n"},
+                 {{"Gain", "4", "0dB", ""}},
+                 false},
     DescribeCase{"ShorterThanTheEditorPart",
                  Resized(StateChunk(kDefaultValues, 575, 333, 1.0f), 7),
                  {"editor: incomplete (7 of its 12 bytes)", "nothing is restored"},

@@ -230,13 +230,13 @@ TEST_P(Lv2Plugin, StateSavedLoadedAndSavedAgainIsByteIdentical)
                                                  {"oversampling", 1}};
   for (const auto& [symbol, value] : settings)
     first.SetControl(symbol, value);
-  first.RestoreState({{kEditorKey, "700 405 1.25"}});
+  first.RestoreState({{kEditorKey, "575 333 1.25"}});
   first.Activate();
   first.Run(TestSignal(pc.channels, 64, 0));
   const std::map<std::string, std::string> saved = first.SaveState();
   ASSERT_EQ(saved.count(kChunkKey), 1u);
   EXPECT_EQ(saved.at(kChunkKey),
-            ChunkHex(700, 405, 1.25f, {9, -7.5, 2, 3, 1, 1, 1, 0, 1}));
+            ChunkHex(575, 333, 1.25f, {9, -7.5, 2, 3, 1, 1, 1, 0, 1}));
 
   Lv2Instance second(pc.uri);
   second.RestoreState(saved);
@@ -538,10 +538,13 @@ TEST(Lv2StateRestore, EditorSizeFromTheEditorOrARestoreHeadsTheNextChunk)
   Lv2Instance instance("urn:veltmark:corvale");
   const auto head = [&] { return instance.SaveState().at(kChunkKey).substr(0, 24); };
   EXPECT_EQ(head(), std::string(24, '0')) << "no size recorded";
-  instance.RestoreState({{kEditorKey, "1150 666 2"}});
-  EXPECT_EQ(head(), ChunkHex(1150, 666, 2.0f, {}));
+  instance.RestoreState({{kEditorKey, "575 333 2"}});
+  EXPECT_EQ(head(), ChunkHex(575, 333, 2.0f, {}));
   instance.RestoreState({{kEditorKey, "not a size"}});
-  EXPECT_EQ(head(), ChunkHex(1150, 666, 2.0f, {})) << "a malformed size changes nothing";
+  EXPECT_EQ(head(), ChunkHex(575, 333, 2.0f, {})) << "a malformed size changes nothing";
+  // A window's size at scale 1, which the panel would fill only in part, as the panel's.
+  instance.RestoreState({{kEditorKey, "1150 666 1"}});
+  EXPECT_EQ(head(), ChunkHex(575, 333, 1.0f, {}));
   instance.RestoreState({{kChunkKey, ChunkHex(575, 333, 1.0f, {4})}});
   EXPECT_EQ(head(), ChunkHex(575, 333, 1.0f, {}));
 }
@@ -558,12 +561,15 @@ TEST(Lv2StateRestore, StatesSavedByEarlierBuildsSaveBackUnchanged)
   const auto hex = [](const std::string& bytes) {
     return corvale::BytesToHex(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   };
+  // An editor size stored as a window's (862 x 499 at scale 1.5) comes back as the panel's
+  // 575 x 333 at that scale, which is the window it meant; the values as stored.
+  const auto panelHead = [](const std::string& chunkHex) { return ChunkHex(575, 333, 1.5f, {}) + chunkHex.substr(24); };
   // As the session keeps it, and the chunk it must save back.
   const std::pair<std::string, std::string> cases[] = {
     {read("warm-vocal.hex"), hex(read("warm-vocal.bin"))},
-    {hex(read("editor-enlarged.bin")), hex(read("editor-enlarged.bin"))},
+    {hex(read("editor-enlarged.bin")), panelHead(hex(read("editor-enlarged.bin")))},
     {hex(read("extremes.bin")), hex(read("extremes.bin"))},
-    {hex(read("damaged-short-50.bin")), hex(read("damaged-short-50.saved"))},
+    {hex(read("damaged-short-50.bin")), panelHead(hex(read("damaged-short-50.saved")))},
     {hex(read("damaged-odd-values.bin")), hex(read("damaged-odd-values.saved"))},
   };
   for (const auto& [session, saved] : cases)

@@ -146,6 +146,12 @@ TEST_F(CorvaleEditor, StateChunkCarriesTheEditorScale)
     {"open, restored at 0.5", true, 1.0f, 575, 333, 0.5f, 0.5f},
     {"open, no size stored: left as it is", true, 1.5f, 0, 0, 0.0f, 1.5f},
     {"open, no scale stored: left as it is", true, 1.5f, 575, 333, 0.0f, 1.5f},
+    // Sizes the panel would not fill (the window was width x height times the scale, the panel
+    // drawn in part of it): the panel's size at the stored scale, held within its limits.
+    {"closed, a window's size at scale 1", false, 1.5f, 1150, 666, 1.0f, 1.0f},
+    {"closed, 5000 x 20 at scale 7", false, 1.0f, 5000, 20, 7.0f, 2.0f},
+    {"open, 862 x 499 at 1.5", true, 1.0f, 862, 499, 1.5f, 1.5f},
+    {"open, 287 x 166 at 0.5", true, 1.0f, 287, 166, 0.5f, 0.5f},
   };
   for (const auto& c : cases)
   {

@@ -14,12 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (const cli::ParamOption& option : cli::ParamOptions())
   {
-    const std::optional<double> value = cli::ParseParamValue(option, text);
-    if (!value)
-      continue;
-    const iplug::IParam& param = *plugin.GetParam(option.index);
-    if (!std::isfinite(*value) || *value < param.GetMin() || *value > param.GetMax())
-      std::abort();
+    for (const cli::ValueSource source : {cli::ValueSource::kCommandLine, cli::ValueSource::kAutomationFile})
+    {
+      const std::optional<double> value = cli::ParseParamValue(option, text, source);
+      if (!value)
+        continue;
+      const iplug::IParam& param = *plugin.GetParam(option.index);
+      if (!std::isfinite(*value) || *value < param.GetMin() || *value > param.GetMax())
+        std::abort();
+    }
   }
   return 0;
 }

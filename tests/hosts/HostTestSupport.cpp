@@ -38,6 +38,16 @@ std::string Number(double value)
   return out.str();
 }
 
+// A value as the command line takes it: a stepped parameter's position by its text (a bare
+// number there is in the control's unit, not a step), any other as its number.
+std::string CliValue(const Setting& setting)
+{
+  for (const corvale::ParamDisplayText& text : corvale::kParams[setting.param].displayTexts)
+    if (text.value == setting.value)
+      return text.text;
+  return Number(setting.value);
+}
+
 } // namespace
 
 std::string Hex(const std::string& bytes)
@@ -89,7 +99,7 @@ std::vector<std::string> CliOptions(const Settings& settings)
         args.insert(args.end(), {std::string("--") + option.name, setting.value != 0 ? "in" : "out"});
         break;
       case CliKind::kValue:
-        args.insert(args.end(), {std::string("--") + option.name, Number(setting.value)});
+        args.insert(args.end(), {std::string("--") + option.name, CliValue(setting)});
         break;
     }
   }

@@ -40,11 +40,13 @@ protected:
     return path;
   }
 
-  // `corvale render` in fixed blocks; its output keeps the float input's format.
+  // `corvale render` in fixed blocks, the raw stream a host's plug-in gives (delayed by the
+  // latency); its output keeps the float input's format.
   std::string ToolRender(const std::string& in, const std::vector<std::string>& options, int block)
   {
     const std::string out = Path("tool.wav");
-    std::vector<std::string> args = {"render", in, out, "--quiet", "--block", std::to_string(block)};
+    std::vector<std::string> args = {"render", in, out, "--quiet", "--no-compensate-latency", "--block",
+                                     std::to_string(block)};
     args.insert(args.end(), options.begin(), options.end());
     const RunResult run = clitest::Run(CorvaleTool(), args, mDir);
     EXPECT_EQ(run.status, 0) << run.err;

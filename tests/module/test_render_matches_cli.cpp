@@ -54,7 +54,9 @@ TEST_P(RenderMatchesCli, BitForBit)
     signal.push_back(clitest::TestSignal(kFrames, 0.006 + 0.005 * ch, 0.8, 3u + static_cast<unsigned>(ch)));
   clitest::WriteAudio(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, static_cast<int>(kRate), signal);
 
-  std::vector<std::string> args = {"render", "in.wav", "out.wav", "--quiet", "--block", std::to_string(c.block)};
+  // The raw stream, delayed by the latency, as the module's callback gives it.
+  std::vector<std::string> args = {"render", "in.wav", "out.wav", "--quiet", "--no-compensate-latency", "--block",
+                                   std::to_string(c.block)};
   args.insert(args.end(), c.options.begin(), c.options.end());
   const clitest::RunResult run = clitest::Run(CORVALE_BINARY, args, mDir);
   ASSERT_EQ(run.status, 0) << run.err;

@@ -40,7 +40,9 @@ expect "render" corvale re
 expect "snapshot state" corvale s
 expect "--hpf --help" corvale render --h
 expect "--scale --screen-factor --state" corvale snapshot --s
-expect "--no-mic --no-phase --no-oversampling" corvale render in.wav out.wav --no
+expect "--no-compensate-latency --no-mic --no-phase --no-oversampling" corvale render in.wav out.wav --no
+expect "--compensate-latency" corvale render in.wav out.wav --comp
+expect "--no-mic --no-phase --no-oversampling" corvale snapshot --no
 expect "OFF 45Hz 70Hz 160Hz 360Hz" corvale render --hpf ""
 expect "OFF 8kHz 6kHz 4kHz 2kHz" corvale snapshot --lpf ""
 expect "30dB 35dB" corvale render a.wav b.wav --gain 3

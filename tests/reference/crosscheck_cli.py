@@ -22,6 +22,7 @@ FRAMES = 1200
 OPTIONS = ['gain', 'output', 'hpf', 'lpf', 'filter', 'preamp', 'mic', 'phase', 'oversampling']
 FLAGS = {6, 7, 8}
 IN_OUT = {4, 5}
+STEPPED = {0, 2, 3}
 
 
 def option_text(index, value):
@@ -32,12 +33,24 @@ def option_text(index, value):
     return repr(float(value)) if index == 1 else str(int(value))
 
 
-def command_options(params):
+def position_texts(corvale, index):
+    """The texts of a stepped parameter's positions, in step order, as the tool offers them to
+    the shell's completion; empty for a parameter without texts."""
+    run = subprocess.run([corvale, 'complete', 'render', '--' + OPTIONS[index]], capture_output=True, text=True,
+                         check=True)
+    return run.stdout.split()
+
+
+def command_options(corvale, params):
+    """On the command line a stepped parameter's bare number is in the control's unit, never a
+    step index: its position is given by its text."""
     args = []
     for index, value in sorted(params.items()):
         if index in FLAGS:
             if value:
                 args.append('--' + OPTIONS[index])
+        elif index in STEPPED:
+            args += ['--' + OPTIONS[index], position_texts(corvale, index)[int(value)]]
         else:
             args += ['--' + OPTIONS[index], option_text(index, value)]
     return args
@@ -119,8 +132,9 @@ def main():
             chans[0][FRAMES // 2] = float('nan')  # a bad host sample must enter as silence
             src, dst, auto = (os.path.join(tmp, name % n) for name in ('in%d.wav', 'out%d.wav', 'auto%d.txt'))
             write_float_wav(src, rate, chans)
-            cmd = [corvale, 'render', src, dst, '--float64', '--quiet', '--block', str(block)]
-            cmd += command_options(params)
+            # The raw stream, delayed by the latency, as the reference computes it.
+            cmd = [corvale, 'render', src, dst, '--float64', '--quiet', '--no-compensate-latency', '--block', str(block)]
+            cmd += command_options(corvale, params)
             if events:
                 write_automation(auto, events)
                 cmd += ['--automation', auto]

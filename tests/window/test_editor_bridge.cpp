@@ -260,6 +260,9 @@ TEST_F(BridgeTest, RestoredSizesResizeWithoutSendingThemBack)
     {"a scale beyond the limits is held, and the held one kept", "chunk", chunkWith(575, 333, 9.0f), 1150, 666,
      {"state editor 575 333 2"}},
     {"another key is not the editor's", "other", "575 333 1", 1150, 666, {}},
+    // A window's size at scale 1 would leave the panel in a quarter of the window: the panel's
+    // size at that scale, told to the processing side, which saves it from then on.
+    {"a chunk holding a window's size", "chunk", chunkWith(1150, 666, 1.0f), 575, 333, {"state editor 575 333 1"}},
   };
   for (const auto& c : cases)
   {

@@ -6,7 +6,7 @@
 // from feeding the plug-in from inside its own bus, and the test checks both:
 // - Ardour cannot compensate the plug-in's latency here: there is no disk reader upstream to
 //   read ahead. It reports the bus's latency as the plug-in's, and the export carries the delay,
-//   exactly as the renderer's output does without --compensate-latency.
+//   exactly as the renderer's output does with --no-compensate-latency.
 // - Ardour runs the plug-in on silence from the moment it is inserted, so the export starts from
 //   a state settled on silence rather than the renderer's fresh reset. The two differ only in the
 //   residue of the ±1e-15 denormal guard, which shows only while the output is itself that
@@ -135,7 +135,7 @@ TEST_P(ArdourRender, ExportEqualsTheRenderer)
   EXPECT_EQ(std::stoi(latency[1]), c.latency) << "the bus's latency as Ardour reports it";
 
   WriteAudio(Path("dry.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, TestSignal());
-  std::vector<std::string> args = {"render", "dry.wav", "tool.wav", "--quiet"};
+  std::vector<std::string> args = {"render", "dry.wav", "tool.wav", "--quiet", "--no-compensate-latency"};
   for (const std::string& option : CliOptions(c.settings))
     args.push_back(option);
   const RunResult tool = clitest::Run(CorvaleTool(), args, mDir);
