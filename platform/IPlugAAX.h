@@ -18,7 +18,7 @@
 namespace iplug {
 
 // What a host passes when it creates an instance; nothing of it is needed off the host.
-struct InstanceInfo
+struct AAXInstanceInfo
 {
 };
 
@@ -27,7 +27,7 @@ class IPlugAAX : public IPlugAPIBase, public IPlugProcessor
 public:
   static constexpr int kDefaultBlockSize = 1024;
 
-  IPlugAAX(const InstanceInfo& info, const Config& config);
+  IPlugAAX(const AAXInstanceInfo& info, const Config& config);
 
   // The host connection, set up before effect initialisation. Either may be null: without a
   // controller the sample rate stays as set and latency goes nowhere; without automation the

@@ -25,7 +25,7 @@ int BufferFrames(uint32_t hostFrames)
 
 } // namespace
 
-IPlugDPF::IPlugDPF(const InstanceInfo& info, const Config& config)
+IPlugDPF::IPlugDPF(const DPFInstanceInfo& info, const Config& config)
   : DISTRHO::Plugin(static_cast<uint32_t>(config.nParams + 1), static_cast<uint32_t>(config.nPresets), kStateCount)
   , IPlugAPIBase(config)
   , IPlugProcessor(config)
