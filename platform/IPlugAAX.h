@@ -86,7 +86,7 @@ private:
   AAX_CParameterManager mParameterManager;
   AAX_CParameter<bool>* mMasterBypass = nullptr;
   std::vector<std::string> mParamIDs;
-  std::string mHostName;
+  std::string mHostName; // recorded at initialisation as the host API's framework does; nothing reads it here
   std::atomic<int32_t> mNumChanges{0};
   // Per parameter, the normalised value of the newest host update.
   std::unique_ptr<std::atomic<double>[]> mNewestHostValues;
