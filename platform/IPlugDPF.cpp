@@ -148,11 +148,11 @@ void IPlugDPF::setParameterValue(uint32_t index, float value)
   // the renderer delivers values the same way, so the same settings give the same bits.
   param->Set(static_cast<double>(value));
   OnParamChange(static_cast<int>(index), kHost);
-  // DPF runs the plug-in only for blocks with frames (its CLAP, LV2 and VST3 wrappers skip
-  // empty calls), while hosts deliver changes in empty calls and read the latency right after
-  // (DPF checks it after every CLAP process call and writes the LV2 latency port after every
-  // run): the delay the new settings cause is reported now. The next block runs on these
-  // settings and reports the same value from its own.
+  // A change may come with no block at all: a CLAP host flushes parameters of an active
+  // plug-in outside any process call, and DPF reads the latency right after the flush (and
+  // after every process call and LV2 run) to tell the host. The delay the new settings cause
+  // is reported now, not one call late; the next block runs on these settings and reports the
+  // same value from its own.
   const int latency = CurrentLatency();
   if (latency != GetLatency())
     SetLatency(latency);
