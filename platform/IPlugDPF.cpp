@@ -46,9 +46,8 @@ void IPlugDPF::SetLatency(int latency)
 
 uint32_t IPlugDPF::getVersion() const
 {
-  const int32_t v = GetPluginVersion();
-  return d_version(static_cast<uint8_t>((v >> 16) & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
-                   static_cast<uint8_t>(v & 0xFF));
+  const VersionParts v = SplitVersion(GetPluginVersion());
+  return d_version(static_cast<uint8_t>(v.major), static_cast<uint8_t>(v.minor), static_cast<uint8_t>(v.patch));
 }
 
 void IPlugDPF::initAudioPort(bool input, uint32_t index, DISTRHO::AudioPort& port)
