@@ -54,6 +54,7 @@ struct Biquad
     gainDb = newGainDb;
     Design();
   }
+  // The single setters belong to the section's interface; Corvale itself always designs with Set.
   void SetType(int newType) { type = newType; Design(); }
   void SetFrequency(double newFrequency) { frequency = newFrequency; Design(); }
   void SetQ(double newQ) { q = newQ; Design(); }

@@ -13,7 +13,7 @@
 template <typename V>
 struct HighpassNetworkT
 {
-  V x{}, y{};
+  V x{}, y{}; // the latest input and output: kept as the network's state shows them, read by nothing here
   V x1{}, x2{}, x3{};
   V y1{}, y2{}, y3{};
   V a0{}, a1{}, a2{}, a3{};

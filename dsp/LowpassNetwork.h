@@ -9,7 +9,7 @@
 template <typename V>
 struct LowpassNetworkT
 {
-  V x{}, y{};
+  V x{}, y{}; // the latest input and output: kept as the network's state shows them, read by nothing here
   V x1{}, x2{};
   V y1{}, y2{};
   V a0{}, a1{}, a2{};

@@ -11,8 +11,12 @@ struct ParamSmoother
   double b = 1.0 - a;
   double z = 0.0;
 
-  // Pole for a 1 ms time constant at fs. The products are formed in this order on purpose:
-  // the coefficient must come out the same to the last bit on every build.
+  // The pole exp(-2 pi / (fs * 1 ms)): a corner at 1 kHz, so a time constant of 1 ms / (2 pi) =
+  // 0.159 ms when Process runs fs times a second (7.6 steps at 48 kHz, 99 % of a jump after 35).
+  // A caller that steps it at another pace (the gain twice per evaluation, the pots once per
+  // block) scales that time by its pace.
+  // The products are formed in this order on purpose: the coefficient must come out the same to
+  // the last bit on every build.
   void SetSampleRate(double fs)
   {
     const double samplesPerMs = fs * 0.001;

@@ -3,8 +3,6 @@
 // stage is pushed.
 #pragma once
 
-#include "ParamSmoother.h"
-
 #include <cmath>
 
 namespace preamp {
@@ -36,15 +34,6 @@ inline double Shape(double x, double driveScale, bool doubledRate, bool mic, dou
   const double A7 = ((A4 * A) * A) * A;
   const double s = mic ? MicVoicing(A, A2, A3, A4, A7) : LineVoicing(A, A2, A3, A4, A7);
   return (s / g1) / driveScale;
-}
-
-// The same, taking its two gain steps from the smoother.
-inline double Shape(double x, double driveScale, bool doubledRate, bool mic, ParamSmoother& gainSmoother,
-                    double gainTarget)
-{
-  const double g1 = gainSmoother.Process(gainTarget);
-  const double g2 = gainSmoother.Process(gainTarget);
-  return Shape(x, driveScale, doubledRate, mic, g1, g2);
 }
 
 } // namespace preamp

@@ -58,6 +58,8 @@ public:
 
 private:
   std::unique_ptr<IPlugAAX> mPlug;
+  // Handed to the processing callback as the host API's contexts expect; Corvale reads none of
+  // them, since every update reached OnParamChange on the host's thread when it was made.
   IPlugAAXUpdateQueue<kQueuedUpdates> mUpdates;
 };
 

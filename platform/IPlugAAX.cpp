@@ -10,7 +10,7 @@
 
 namespace iplug {
 
-IPlugAAX::IPlugAAX(const InstanceInfo& /*info*/, const Config& config)
+IPlugAAX::IPlugAAX(const AAXInstanceInfo& /*info*/, const Config& config)
   : IPlugAPIBase(config)
   , IPlugProcessor(config)
 {

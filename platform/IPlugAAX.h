@@ -18,7 +18,7 @@
 namespace iplug {
 
 // What a host passes when it creates an instance; nothing of it is needed off the host.
-struct InstanceInfo
+struct AAXInstanceInfo
 {
 };
 
@@ -27,7 +27,7 @@ class IPlugAAX : public IPlugAPIBase, public IPlugProcessor
 public:
   static constexpr int kDefaultBlockSize = 1024;
 
-  IPlugAAX(const InstanceInfo& info, const Config& config);
+  IPlugAAX(const AAXInstanceInfo& info, const Config& config);
 
   // The host connection, set up before effect initialisation. Either may be null: without a
   // controller the sample rate stays as set and latency goes nowhere; without automation the
@@ -86,7 +86,7 @@ private:
   AAX_CParameterManager mParameterManager;
   AAX_CParameter<bool>* mMasterBypass = nullptr;
   std::vector<std::string> mParamIDs;
-  std::string mHostName;
+  std::string mHostName; // recorded at initialisation as the host API's framework does; nothing reads it here
   std::atomic<int32_t> mNumChanges{0};
   // Per parameter, the normalised value of the newest host update.
   std::unique_ptr<std::atomic<double>[]> mNewestHostValues;

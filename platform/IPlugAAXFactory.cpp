@@ -28,7 +28,7 @@ AAX_IEffectParameters* CreateEffectParameters()
     std::unique_ptr<IPlugAAX> plug;
     {
       const std::lock_guard<std::mutex> lock(MakePlugMutex());
-      plug.reset(MakePlug(InstanceInfo{}));
+      plug.reset(MakePlug(AAXInstanceInfo{}));
     }
     if (!plug)
       return nullptr;

@@ -13,7 +13,7 @@
 namespace iplug {
 
 // Defined by the plug-in: a new instance of its class, or null.
-IPlugAAX* MakePlug(const InstanceInfo& info);
+IPlugAAX* MakePlug(const AAXInstanceInfo& info);
 // Defined by the plug-in: gives an instance the editor its views open. The view factory calls
 // it when a view is tied to an instance.
 void AttachPlugEditor(IPlugAPIBase& plug);

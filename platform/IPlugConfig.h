@@ -15,6 +15,17 @@ constexpr int32_t FourCharCode(const char (&code)[5])
                               static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
 }
 
+// The three parts of a version number packed as major * 65536 + minor * 256 + patch.
+struct VersionParts
+{
+  int major, minor, patch;
+};
+
+constexpr VersionParts SplitVersion(int32_t version)
+{
+  return {(version >> 16) & 0xFFFF, (version >> 8) & 0xFF, version & 0xFF};
+}
+
 enum EPlugType
 {
   kEffect = 0,

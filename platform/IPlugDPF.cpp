@@ -25,7 +25,7 @@ int BufferFrames(uint32_t hostFrames)
 
 } // namespace
 
-IPlugDPF::IPlugDPF(const InstanceInfo& info, const Config& config)
+IPlugDPF::IPlugDPF(const DPFInstanceInfo& info, const Config& config)
   : DISTRHO::Plugin(static_cast<uint32_t>(config.nParams + 1), static_cast<uint32_t>(config.nPresets), kStateCount)
   , IPlugAPIBase(config)
   , IPlugProcessor(config)
@@ -46,9 +46,8 @@ void IPlugDPF::SetLatency(int latency)
 
 uint32_t IPlugDPF::getVersion() const
 {
-  const int32_t v = GetPluginVersion();
-  return d_version(static_cast<uint8_t>((v >> 16) & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
-                   static_cast<uint8_t>(v & 0xFF));
+  const VersionParts v = SplitVersion(GetPluginVersion());
+  return d_version(static_cast<uint8_t>(v.major), static_cast<uint8_t>(v.minor), static_cast<uint8_t>(v.patch));
 }
 
 void IPlugDPF::initAudioPort(bool input, uint32_t index, DISTRHO::AudioPort& port)
@@ -148,11 +147,11 @@ void IPlugDPF::setParameterValue(uint32_t index, float value)
   // the renderer delivers values the same way, so the same settings give the same bits.
   param->Set(static_cast<double>(value));
   OnParamChange(static_cast<int>(index), kHost);
-  // DPF runs the plug-in only for blocks with frames (its CLAP, LV2 and VST3 wrappers skip
-  // empty calls), while hosts deliver changes in empty calls and read the latency right after
-  // (DPF checks it after every CLAP process call and writes the LV2 latency port after every
-  // run): the delay the new settings cause is reported now. The next block runs on these
-  // settings and reports the same value from its own.
+  // A change may come with no block at all: a CLAP host flushes parameters of an active
+  // plug-in outside any process call, and DPF reads the latency right after the flush (and
+  // after every process call and LV2 run) to tell the host. The delay the new settings cause
+  // is reported now, not one call late; the next block runs on these settings and reports the
+  // same value from its own.
   const int latency = CurrentLatency();
   if (latency != GetLatency())
     SetLatency(latency);

@@ -21,7 +21,7 @@ namespace iplug {
 
 // What a DPF plug-in's entry point tells its instance: the texts and identifiers only DPF asks
 // for.
-struct InstanceInfo
+struct DPFInstanceInfo
 {
   const char* label = "";       // DPF's label: letters, digits and underscores
   const char* maker = "";
@@ -37,7 +37,7 @@ public:
   // The state chunk (hex under "chunk") and the editor's size (under "editor").
   static constexpr uint32_t kStateCount = 2;
 
-  IPlugDPF(const InstanceInfo& info, const Config& config);
+  IPlugDPF(const DPFInstanceInfo& info, const Config& config);
 
   void SetLatency(int latency) override;
 
@@ -73,7 +73,7 @@ private:
   uint32_t BypassIndex() const { return static_cast<uint32_t>(NParams()); }
   std::vector<uint8_t> SavedChunk() const;
 
-  InstanceInfo mInfo;
+  DPFInstanceInfo mInfo;
   std::atomic<bool> mBypassed{false};
   // LV2 hosts deliver the controls at the start of the first block after activation: the
   // reset that makes the settings hold from the first sample waits until they are in.

@@ -80,9 +80,11 @@ template <typename Sample>
 void IPlugProcessor::ProcessInPieces(const float* const* inputs, Sample* const* outputs, int nFrames)
 {
   // A block longer than the buffers is processed in pieces rather than by growing them here:
-  // growing would allocate on the audio thread, and the state the chain carries across
-  // blocks makes pieces sound exactly like one block. A block with no frames still reaches
-  // ProcessBlock: it steps the glides and reports the latency a host's changes caused.
+  // growing would allocate on the audio thread. At steady settings the pieces sound exactly
+  // like one block, since the chain carries all its state across blocks. While a filter
+  // selector glides they do not: its pot takes one glide step per ProcessBlock, so a block cut
+  // in two takes two steps where the whole block takes one. A block with no frames still
+  // reaches ProcessBlock: it steps the glides and reports the latency a host's changes caused.
   int offset = 0;
   do
   {

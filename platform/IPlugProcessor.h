@@ -37,9 +37,8 @@ public:
   // overrides it.
   virtual int CurrentLatency() const { return GetLatency(); }
 
-  // The (inputs, outputs) pairs of the configuration's channel I/O text, e.g. {1,1},{2,2}.
-  const std::vector<std::pair<int, int>>& GetChannelLayouts() const { return mLayouts; }
-  // Selects one of the layouts; false (and nothing changed) for one the plug-in does not offer.
+  // Selects one of the configuration's channel layouts; false (and nothing changed) for one the
+  // plug-in does not offer.
   bool SetChannelLayout(int nInputs, int nOutputs);
   int NInChannels() const { return mNumIn; }
   int NOutChannels() const { return mNumOut; }
@@ -73,6 +72,7 @@ private:
   std::atomic<int> mLatency{0};
   int mNumIn = kMaxChannels;
   int mNumOut = kMaxChannels;
+  // The (inputs, outputs) pairs of the configuration's channel I/O text, e.g. {1,1},{2,2}.
   std::vector<std::pair<int, int>> mLayouts;
   std::vector<sample> mInBuffers[kMaxChannels];
   std::vector<sample> mOutBuffers[kMaxChannels];

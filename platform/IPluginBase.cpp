@@ -1,7 +1,6 @@
 #include "IPluginBase.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace iplug {
 
@@ -66,14 +65,6 @@ bool IPluginBase::RestorePreset(int presetIdx)
     OnParamChange(i, kPresetRecall);
   }
   return true;
-}
-
-std::string IPluginBase::GetPluginVersionStr() const
-{
-  const int32_t v = mConfig.vendorVersion;
-  char text[32];
-  std::snprintf(text, sizeof text, "v%d.%d.%d", (v >> 16) & 0xFFFF, (v >> 8) & 0xFF, v & 0xFF);
-  return text;
 }
 
 } // namespace iplug

@@ -81,8 +81,6 @@ public:
   int32_t GetUniqueID() const { return mConfig.uniqueID; }
   int32_t GetMfrID() const { return mConfig.mfrID; }
   int32_t GetPluginVersion() const { return mConfig.vendorVersion; }
-  // "v2.0.0" for 0x00020000.
-  std::string GetPluginVersionStr() const;
 
 private:
   struct Preset

@@ -47,7 +47,7 @@ std::vector<uint8_t> HexToBytes(const std::string& hex)
   return bytes;
 }
 
-std::string FormatEditorSize(const EditorSize& size)
+std::string FormatEditorSize(const iplug::EditorSize& size)
 {
   char text[64];
   std::snprintf(text, sizeof text, "%d %d %g", static_cast<int>(size.width), static_cast<int>(size.height),
@@ -55,14 +55,14 @@ std::string FormatEditorSize(const EditorSize& size)
   return text;
 }
 
-std::optional<EditorSize> ParseEditorSize(const std::string& text)
+std::optional<iplug::EditorSize> ParseEditorSize(const std::string& text)
 {
   int width = 0, height = 0;
   float scale = 0.0f;
   char extra = 0;
   if (std::sscanf(text.c_str(), "%d %d %f %c", &width, &height, &scale, &extra) != 3)
     return std::nullopt;
-  return EditorSize{width, height, scale};
+  return iplug::EditorSize{width, height, scale};
 }
 
 } // namespace corvale

@@ -2,7 +2,7 @@
 // hex digits per byte. The editor reports its size under "editor" as "W H S".
 #pragma once
 
-#include "plugin/StateChunk.h"
+#include "IEditorDelegate.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +22,8 @@ std::string BytesToHex(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> HexToBytes(const std::string& hex);
 
 // "575 333 1" for 575 x 333 at scale 1.0; scale as %g.
-std::string FormatEditorSize(const EditorSize& size);
+std::string FormatEditorSize(const iplug::EditorSize& size);
 // Nothing unless the text holds two integers and a number.
-std::optional<EditorSize> ParseEditorSize(const std::string& text);
+std::optional<iplug::EditorSize> ParseEditorSize(const std::string& text);
 
 } // namespace corvale

@@ -223,6 +223,32 @@ TEST_F(AnalyzeRun, OversamplingLowersTheFoldedComponentsOfAHot7kHzSine)
   EXPECT_EQ(checked, 6);
 }
 
+// THD+N is everything in the band but the fundamental, so never less than harmonics 2-5
+// together; while the amplifier is gently driven (up to -20 dBFS at 30 dB gain) those harmonics
+// are all of it, to 0.1 dB, down to levels 115 dB below the tone: none of the fundamental's own
+// window may be counted as distortion.
+TEST_F(AnalyzeRun, ThdPlusNoiseIsTheHarmonicsWhileTheStageIsGentlyDriven)
+{
+  const Csv csv = ReadCsv(File("thd-gain-30dB.csv"));
+  const size_t thdn = csv.Column("line_thdn_db");
+  int gentle = 0;
+  for (const std::vector<double>& row : csv.rows)
+  {
+    double power = 0.0;
+    for (int h = 2; h <= 5; ++h)
+      power += std::pow(10.0, row[csv.Column("line_h" + std::to_string(h) + "_db")] / 10.0);
+    const double harmonicsDb = 10.0 * std::log10(power);
+    EXPECT_GE(row[thdn], harmonicsDb - 0.01) << row[0] << " dBFS";
+    if (row[0] <= -20.0)
+    {
+      EXPECT_LT(row[thdn] - harmonicsDb, 0.1) << row[0] << " dBFS: THD+N " << row[thdn] << " dB, harmonics "
+                                              << harmonicsDb << " dB";
+      ++gentle;
+    }
+  }
+  EXPECT_EQ(gentle, 21) << "levels from -60 to -20 dBFS in 2 dB steps";
+}
+
 // The report shows every figure and links its data; every file it names exists.
 TEST_F(AnalyzeRun, ReportShowsEveryFigureWithItsData)
 {

@@ -174,6 +174,36 @@ TEST_F(CliInputs, AutomationFileSizeIsCapped)
   EXPECT_EQ(Listing(), std::vector<std::string>{"in.wav"});
 }
 
+// The limit is 64 MiB, far above any real automation: a file of exactly that size (one change
+// and comments) is read as the change alone, and one byte more is refused before anything is
+// rendered.
+TEST_F(CliInputs, AutomationFileUpToTheLimitIsRead)
+{
+  constexpr size_t kLimit = size_t{64} << 20;
+  WriteAudio(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {TestSignal(5000, 0.01, 0.5, 1)});
+  const std::string change = "3,output,-6\n";
+  WriteText(Path("plain.txt"), change);
+  std::string full = change;
+  const std::string comment = "#" + std::string(1022, '-') + "\n";
+  while (full.size() + comment.size() <= kLimit)
+    full += comment;
+  full += "#" + std::string(kLimit - full.size() - 2, '-') + "\n";
+  ASSERT_EQ(full.size(), kLimit);
+  WriteText(Path("full.txt"), full);
+  const RunResult plain = Corvale({"render", "in.wav", "plain.wav", "--automation", "plain.txt"});
+  const RunResult atLimit = Corvale({"render", "in.wav", "full.wav", "--automation", "full.txt"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(atLimit.status, 0) << atLimit.err;
+  EXPECT_EQ(ReadBytes(Path("full.wav")), ReadBytes(Path("plain.wav")));
+
+  WriteText(Path("full.txt"), full + "\n");
+  const RunResult over = Corvale({"render", "in.wav", "over.wav", "--automation", "full.txt"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_TRUE(IsOneLine(over.err)) << over.err;
+  EXPECT_TRUE(Mentions(over.err, "full.txt") && Mentions(over.err, "64 MiB")) << over.err;
+  EXPECT_FALSE(fs::exists(Path("over.wav")));
+}
+
 // Editors on some systems start a UTF-8 file with a byte-order mark; it reads as if absent.
 TEST_F(CliInputs, AutomationFileMayStartWithAByteOrderMark)
 {

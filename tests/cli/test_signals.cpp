@@ -267,6 +267,14 @@ TEST_F(CliSignals, FileSizeLimitIsAWriteErrorThatCleansUp)
 // SIGKILL cannot be caught: only the unnamed staging makes it safe. Killed at random moments, a
 // single render and a batch with --save-state leave in the folder only the inputs, the files
 // that were there before (whole, old or new) and outputs that are complete.
+//
+// Replacing a file that exists takes two system calls: the finished file is linked under a
+// hidden name, then renamed over the old one. A kill between them leaves the old file in place
+// and the whole new one under its hidden name. On an idle machine that window is microseconds
+// wide and a random kill all but never lands in it; on a loaded one the link can wait that
+// long for the file system's journal, and a kill that arrives meanwhile takes effect as the
+// link returns. That one state is the window's and no other: the hidden file is the complete
+// output and the destination still holds the old bytes.
 TEST_F(CliSignals, KilledAtRandomMomentsLeavesNothingHalfDone)
 {
   const std::vector<double> signal = TestSignal(48000 * 2, 0.01, 0.5, 1);
@@ -337,9 +345,18 @@ TEST_F(CliSignals, KilledAtRandomMomentsLeavesNothingHalfDone)
     WaitFor(pid);
 
     for (const std::string& name : Listing())
+    {
+      if (!isBatch && name.rfind(".out.wav.corvale-", 0) == 0)
+      {
+        EXPECT_EQ(ReadBytes(Path(name)) == reference, true) << name << " is not the complete output";
+        EXPECT_EQ(ReadBytes(Path("out.wav")), old) << name << " was left although out.wav was replaced";
+        fs::remove(Path(name));
+        continue;
+      }
       EXPECT_TRUE(name == "in.wav" || name == "ref" || name == "batch" || name == "out.wav" || name == "saved.bin" ||
                   name.rfind("in", 0) == 0)
         << "left behind: " << name;
+    }
     for (const std::string& name : Listing("batch"))
     {
       EXPECT_EQ(name.front() == '.', false) << "left behind: batch/" << name;

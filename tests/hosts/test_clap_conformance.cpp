@@ -305,30 +305,38 @@ struct Activation
 // does when the user changes its audio settings: each activation is a new stream and renders
 // the same bits as a fresh instance activated the same way (no filter history from the last
 // stream rings through the new rate's coefficients), finite and normal, and reports the
-// settings' latency.
+// settings' latency. The host's bypass is on over each change: it ends every stream and starts
+// the next, so the pass-through's delay line too must start empty (the fresh instance's hands
+// out silence for the first 81 frames) instead of handing out the end of the last stream.
 TEST_P(ClapConformance, SurvivesActivationCyclesAtChangingRatesAndBlockSizes)
 {
   const Activation cycles[] = {
     {44100.0, 512}, {96000.0, 64}, {22050.0, 4096}, {192000.0, 1},   {48000.0, 8192},
     {384000.0, 333}, {32000.0, 17}, {88200.0, 1024}, {48000.0, 512}, {176400.0, 2048},
   };
+  const ParamValues bypassOn = {{corvale::kHostBypassIndex, 1.0}};
+  const ParamValues bypassOff = {{corvale::kHostBypassIndex, 0.0}};
+  ParamValues startValues = Values(WorstCase());
+  startValues.push_back(bypassOn.front());
   ClapPlugin cycled(mFiles.clapFile, mFiles.clapId);
-  cycled.Flush(Values(WorstCase()));
+  cycled.Flush(startValues);
   for (const Activation& activation : cycles)
   {
     SCOPED_TRACE(std::to_string(activation.rate) + " Hz, blocks up to " + std::to_string(activation.maxBlock));
     ClapPlugin fresh(mFiles.clapFile, mFiles.clapId);
-    fresh.Flush(Values(WorstCase()));
+    fresh.Flush(startValues);
     cycled.Activate(activation.rate, activation.maxBlock);
     fresh.Activate(activation.rate, activation.maxBlock);
-    // About 50 ms of audio in blocks of the maximum, at least four blocks.
+    // About 50 ms of audio in blocks of the maximum, at least four blocks: the first bypassed,
+    // the last bypassed again.
     const int blocks = std::max(4, static_cast<int>(activation.rate * 0.05 / activation.maxBlock));
     for (int block = 0; block < blocks; ++block)
     {
       const Planar in = Noise(mRandom, Channels(), activation.maxBlock, 1.0f);
-      const Planar out = cycled.Process(in);
+      const ParamValues& changes = block == 1 ? bypassOff : block == blocks - 1 ? bypassOn : ParamValues{};
+      const Planar out = cycled.Process(in, changes);
       ASSERT_TRUE(FiniteAndNormal(out)) << "block " << block;
-      ASSERT_EQ(out, fresh.Process(in)) << "block " << block;
+      ASSERT_EQ(out, fresh.Process(in, changes)) << "block " << block;
     }
     cycled.HandleRequests();
     EXPECT_EQ(cycled.Latency(), 81u);

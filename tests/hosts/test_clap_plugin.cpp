@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -140,7 +141,45 @@ uint32_t LatencyAfterOneBlock(ClapPlugin& plugin, int channels, const ParamValue
   return plugin.Latency();
 }
 
-using ClapLatency = ClapPluginTest;
+class ClapLatency : public ClapPluginTest
+{
+protected:
+  // Changes an active plug-in gets between blocks, in a step `deliver` makes, report the latency
+  // they cause at once: the plug-in asks for the restart that tells the host, and the host reads
+  // the new value before any audio. The next block reports the same and asks for nothing more.
+  void ExpectLatencyMovesAtOnce(const std::function<void(ClapPlugin&, const ParamValues&)>& deliver)
+  {
+    ClapPlugin& plugin = mPlugin;
+    const int channels = GetParam();
+    using corvale::kFilterBypass, corvale::kLpf, corvale::kOversampling, corvale::kPreampBypass;
+    const LatencyCase steps[] = {
+      {"oversampling on", {{kOversampling, 1}}, 64},
+      {"low-pass in as well", {{kFilterBypass, 1}, {kLpf, 3}}, 81},
+      {"amplifier out", {{kPreampBypass, 0}}, 17},
+      {"filters out, amplifier in", {{kFilterBypass, 0}, {kPreampBypass, 1}}, 64},
+      {"oversampling off", {{kOversampling, 0}}, 0},
+    };
+    plugin.Activate(48000.0, 64);
+    const claphost::Planar block(static_cast<size_t>(channels), std::vector<float>(64, 0.25f));
+    plugin.Process(block);
+    plugin.HandleRequests();
+    ASSERT_EQ(plugin.Latency(), 0u);
+    for (const LatencyCase& step : steps)
+    {
+      SCOPED_TRACE(step.name);
+      const int restarts = plugin.RestartRequestCount();
+      deliver(plugin, Values(step.settings));
+      EXPECT_EQ(plugin.RestartRequestCount(), restarts + 1) << "the changes must ask for the restart";
+      plugin.HandleRequests();
+      EXPECT_EQ(plugin.Latency(), step.latency);
+      // The next block runs on those settings and reports the same.
+      plugin.Process(block);
+      plugin.HandleRequests();
+      EXPECT_EQ(plugin.Latency(), step.latency);
+      EXPECT_EQ(plugin.RestartRequestCount(), restarts + 1);
+    }
+  }
+};
 
 TEST_P(ClapLatency, ReportedBySettingsFromTheFirstBlock)
 {
@@ -167,39 +206,20 @@ TEST_P(ClapLatency, ReportedBySettingsFromTheFirstBlock)
 }
 
 // Hosts deliver changes in process calls without frames (to flush automation while the
-// transport stands, or between blocks) and read the latency right after. The latency the
-// changes cause is reported from that very call: the plug-in asks for the restart that tells
-// the host, and the host reads the new value before any audio.
+// transport stands, or between blocks) and read the latency right after.
 TEST_P(ClapLatency, EmptyProcessCallsMoveTheLatencyAtOnce)
 {
-  using corvale::kFilterBypass, corvale::kLpf, corvale::kOversampling, corvale::kPreampBypass;
-  const LatencyCase steps[] = {
-    {"oversampling on", {{kOversampling, 1}}, 64},
-    {"low-pass in as well", {{kFilterBypass, 1}, {kLpf, 3}}, 81},
-    {"amplifier out", {{kPreampBypass, 0}}, 17},
-    {"filters out, amplifier in", {{kFilterBypass, 0}, {kPreampBypass, 1}}, 64},
-    {"oversampling off", {{kOversampling, 0}}, 0},
-  };
-  ClapPlugin plugin(mFiles.clapFile, mFiles.clapId);
-  plugin.Activate(48000.0, 64);
-  const claphost::Planar block(static_cast<size_t>(GetParam()), std::vector<float>(64, 0.25f));
-  plugin.Process(block);
-  plugin.HandleRequests();
-  ASSERT_EQ(plugin.Latency(), 0u);
-  for (const LatencyCase& step : steps)
-  {
-    SCOPED_TRACE(step.name);
-    const int restarts = plugin.RestartRequestCount();
-    EXPECT_TRUE(plugin.Process(claphost::Planar(static_cast<size_t>(GetParam())), Values(step.settings)).front().empty());
-    EXPECT_EQ(plugin.RestartRequestCount(), restarts + 1) << "the empty call must ask for the restart";
-    plugin.HandleRequests();
-    EXPECT_EQ(plugin.Latency(), step.latency);
-    // The next block runs on those settings and reports the same.
-    plugin.Process(block);
-    plugin.HandleRequests();
-    EXPECT_EQ(plugin.Latency(), step.latency);
-    EXPECT_EQ(plugin.RestartRequestCount(), restarts + 1);
-  }
+  const size_t channels = static_cast<size_t>(GetParam());
+  ExpectLatencyMovesAtOnce([channels](ClapPlugin& plugin, const ParamValues& changes) {
+    EXPECT_TRUE(plugin.Process(claphost::Planar(channels), changes).front().empty());
+  });
+}
+
+// A host may also flush them through the parameters extension without a process call, and
+// reads the latency right after the flush, before the next block.
+TEST_P(ClapLatency, ParameterFlushesOfAnActivePlugInMoveTheLatencyAtOnce)
+{
+  ExpectLatencyMovesAtOnce([](ClapPlugin& plugin, const ParamValues& changes) { plugin.Flush(changes); });
 }
 
 // A call without frames is still a block for the plug-in: the filter pots take their block's

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The manual page and the tool's --help name the same subcommands and, for each, the same
-options. Usage: man_matches_help.py CORVALE PAGE.md
+options, with the same values: every range and default --help gives an option that takes a
+value, and the texts a parameter option accepts, stand in the page's entry for it.
+Usage: man_matches_help.py CORVALE PAGE.md
 
 The page lists a command's options as definition terms (a line starting **-x** or **--xx**)
 under "### SUB" in COMMANDS; a command whose section mentions PARAMETER OPTIONS also has that
@@ -66,6 +68,70 @@ def term_options(text):
     return names
 
 
+def help_entries(text):
+    """{'--block': 'INT:INT in [1 - 65536] Block size in frames, 1..65536 (default 512)'}: each
+    option that takes a value, with its argument and description (which may wrap to the next
+    line)."""
+    entries, current = {}, None
+    for line in text.splitlines():
+        m = re.match(r"^  (-[^ ]*) (\S.*)$", line)
+        if m:
+            names = [n for n in m.group(1).split(",") if n.startswith("--")]
+            current = names[-1] if names else None
+            if current:
+                entries[current] = m.group(2)
+        elif current and re.match(r"^ {8,}\S", line):
+            entries[current] += " " + line.strip()
+        else:
+            current = None
+    return {name: re.sub(r"\s+", " ", entry) for name, entry in entries.items()}
+
+
+def page_entries(text):
+    """{'--gain': '--gain TEXT : Gain in 5 dB steps: ...'}: each name of a definition term with
+    the term and its text, the Markdown emphasis taken out."""
+    entries, current = {}, None
+    for line in text.splitlines():
+        if line.startswith("**-"):
+            current = OPTION.findall(line)
+            for name in current:
+                entries[name] = line
+        elif current and line.strip():
+            for name in current:
+                entries[name] += " " + line.strip()
+        else:
+            current = None
+    return {name: entry.replace("*", "") for name, entry in entries.items()}
+
+
+def expected_phrases(entry):
+    """What the page must say of an option whose --help entry is `entry`."""
+    phrases = []
+    for low, high in re.findall(r"in \[(\S+) - (\S+)\]", entry) + re.findall(r"(-?[\d.]+)\.\.(-?[\d.]+)", entry):
+        phrases.append(f"{low} to {high}")
+    m = re.search(r"default (?!:)(.*?)(?: \(([^)]*)\))?(?:\)|$)", entry)
+    if m:
+        phrases.append(f"default {m.group(2) or m.group(1)}")
+    # A parameter option: "Gain: -20dB, -15dB, ... 40dB or a step 0..12; default 4 (0dB)".
+    m = re.match(r"TEXT [^:]+: (.*?)(?: or a step [^;]*)?; default", entry)
+    if m:
+        texts = m.group(1)
+        words = re.fullmatch(r"(.*), 1 or 0", texts)
+        if texts.startswith("a number"):
+            phrases.append(texts)
+        elif words:
+            phrases += ["|".join(words.group(1).split(", ")), "1 or 0"]
+        elif len(texts.split(", ")) > 5:
+            phrases.append(f"{texts.split(', ')[0]} ... {texts.split(', ')[-1]}")
+        else:
+            phrases.append(texts)
+    return list(dict.fromkeys(phrases))
+
+
+def says(entry, phrase):
+    return re.search(r"(?<![\w.-])" + re.escape(phrase) + r"(?![\w])", entry) is not None
+
+
 def compare(tool, page):
     sections = page_sections(page)
     problems = []
@@ -87,6 +153,15 @@ def compare(tool, page):
         if "PARAMETER OPTIONS" in body:
             documented |= term_options(sections.get("PARAMETER OPTIONS", ""))
         check(f"corvale {sub}", help_options(help_text(tool, sub)) - {"-h", "--help"}, documented)
+
+    # The values: each option's entry in its command's section, else in PARAMETER OPTIONS.
+    for sub in sorted(subcommands & commands):
+        entries = page_entries(sections.get("PARAMETER OPTIONS", ""))
+        entries.update(page_entries(sections[("command", sub)]))
+        for name, entry in sorted(help_entries(help_text(tool, sub)).items()):
+            for phrase in expected_phrases(entry):
+                if name in entries and not says(entries[name], phrase):
+                    problems.append(f"corvale {sub} {name}: --help says '{entry}', the manual page does not say '{phrase}'")
     return problems
 
 
@@ -108,6 +183,11 @@ def main():
     if len(compare(tool, dropped)) < 2:
         print("self-check: a renamed option in the page was not reported both ways")
         return 1
+    for drift, was, now in [("a default", "default 0dB", "default 5dB"), ("a range", "a step 0 to 12", "a step 0 to 11"),
+                            ("a parameter's texts", "360Hz, or", "300Hz, or"), ("a range", "1 to 65536", "1 to 6553")]:
+        if was not in page or not compare(tool, page.replace(was, now)):
+            print(f"self-check: {drift} changed in the page ('{was}' to '{now}') was not reported")
+            return 1
     no_command = re.sub(r"^### demo$", "### demos", page, flags=re.M)
     if not any("demo" in p for p in compare(tool, no_command)):
         print("self-check: a missing subcommand section was not reported")

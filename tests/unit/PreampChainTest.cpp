@@ -5,7 +5,7 @@
 // across rate changes, resets, gliding pots and switches flipped between blocks.
 
 #include "dsp/PreampChain.h"
-#include "dsp/PreampStage.h"
+#include "ShapeWithGainSmoother.h"
 #include "dsp/ToneChain.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // voicings, and how it consumes the gain smoother (two steps per evaluation, the second one
 // driving and the first one scaling back).
 
-#include "dsp/PreampStage.h"
+#include "ShapeWithGainSmoother.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "EditorHost.h"
 #include "EditorWindow.h"
 #include "platform/StateHex.h"
+#include "plugin/StateChunk.h"
 
 #include "platform/IPlugAPIBase.h"
 #include "platform/graphics/IGraphics.h"
