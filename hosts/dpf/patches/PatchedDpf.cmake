@@ -1,4 +1,5 @@
-# DPF's LV2, VST3 and CLAP wrappers with our fixes (for Ardour 7.3 and for any host), applied
+# DPF's LV2, VST3 and CLAP wrappers and its JACK standalone with our fixes (for Ardour 7.3 and
+# for any host), applied
 # when building to copies in the build folder; /usr/share/dpf stays as Debian ships it.
 #
 # vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in six places:
@@ -23,12 +24,16 @@
 # each run the plug-in for no frames when the host does: DPF skipped the call, so the glides took
 # no step in a block that hosts count as one.
 #
+# jack-host-fixes.patch (DistrhoPluginJACK.cpp) reports the plug-in's delay to JACK: a latency
+# callback adds it to the ports' capture and playback ranges, and a change of it asks JACK to
+# recompute them. DPF reported nothing, so JACK recorders behind the standalone were off by it.
+#
 # The compiler finds DPF's other files through a folder of links that mirrors distrho/, so the
 # patched files' relative includes resolve as they do in place. Nothing else of DPF is copied.
 
 set(_mirror ${CMAKE_BINARY_DIR}/dpf-patched/distrho)
 set(CORVALE_DPF_PATCHED_DIR ${_mirror})
-set(_wrappers VST3 LV2 CLAP)
+set(_wrappers VST3 LV2 CLAP JACK)
 
 file(MAKE_DIRECTORY ${_mirror}/src)
 foreach(dir distrho distrho/src)
@@ -37,7 +42,7 @@ foreach(dir distrho distrho/src)
     if(dir STREQUAL "distrho" AND entry STREQUAL "src")
       continue()
     endif()
-    if(dir STREQUAL "distrho/src" AND entry MATCHES "^DistrhoPlugin(VST3|LV2|CLAP)\\.cpp$")
+    if(dir STREQUAL "distrho/src" AND entry MATCHES "^DistrhoPlugin(VST3|LV2|CLAP|JACK)\\.cpp$")
       continue()
     endif()
     file(CREATE_LINK ${DPF_ROOT_DIR}/${dir}/${entry} ${CMAKE_BINARY_DIR}/dpf-patched/${dir}/${entry} SYMBOLIC)
@@ -69,7 +74,7 @@ foreach(wrapper IN LISTS _wrappers)
 endforeach()
 add_custom_target(corvale_dpf_patched DEPENDS ${CORVALE_DPF_PATCHED_FILES})
 
-# Builds `TARGET` (a dpf_add_plugin LV2 or VST3 target) from the patched wrappers.
+# Builds `TARGET` (a dpf_add_plugin LV2, VST3 or JACK target) from the patched wrappers.
 function(corvale_use_patched_dpf TARGET)
   get_target_property(_sources ${TARGET} SOURCES)
   list(TRANSFORM _sources REPLACE "^${DPF_ROOT_DIR}/distrho/DistrhoPluginMain.cpp$" "${CORVALE_DPF_PATCHED_DIR}/DistrhoPluginMain.cpp")
