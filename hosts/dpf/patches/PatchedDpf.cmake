@@ -22,7 +22,8 @@
 #
 # lv2-host-fixes.patch (DistrhoPluginLV2.cpp) and clap-host-fixes.patch (DistrhoPluginCLAP.cpp)
 # each run the plug-in for no frames when the host does: DPF skipped the call, so the glides took
-# no step in a block that hosts count as one.
+# no step in a block that hosts count as one. The CLAP patch also makes the host's reset a new
+# stream (DPF's did nothing) and takes a maximum block of one frame without DPF's complaint.
 #
 # jack-host-fixes.patch (DistrhoPluginJACK.cpp) reports the plug-in's delay to JACK: a latency
 # callback adds it to the ports' capture and playback ranges, and a change of it asks JACK to
