@@ -25,6 +25,12 @@
 # no step in a block that hosts count as one. The CLAP patch also makes the host's reset a new
 # stream (DPF's did nothing) and takes a maximum block of one frame without DPF's complaint.
 #
+# The LV2 patch and lv2export-host-fixes.patch (DistrhoPluginLV2export.cpp, which writes the
+# TTL) make the options and worker features optional and the event ports connection-optional:
+# offline hosts that offer none of them (ffmpeg's lv2 filter, lv2apply) refused the plug-in.
+# The rate comes with instantiation, a block length is assumed when the host names none, and
+# the event ports, which only the editor talks through, are read and written when connected.
+#
 # jack-host-fixes.patch (DistrhoPluginJACK.cpp) reports the plug-in's delay to JACK: a latency
 # callback adds it to the ports' capture and playback ranges, and a change of it asks JACK to
 # recompute them. DPF reported nothing, so JACK recorders behind the standalone were off by it.
@@ -34,7 +40,7 @@
 
 set(_mirror ${CMAKE_BINARY_DIR}/dpf-patched/distrho)
 set(CORVALE_DPF_PATCHED_DIR ${_mirror})
-set(_wrappers VST3 LV2 CLAP JACK)
+set(_wrappers VST3 LV2 LV2export CLAP JACK)
 
 file(MAKE_DIRECTORY ${_mirror}/src)
 foreach(dir distrho distrho/src)
@@ -43,7 +49,7 @@ foreach(dir distrho distrho/src)
     if(dir STREQUAL "distrho" AND entry STREQUAL "src")
       continue()
     endif()
-    if(dir STREQUAL "distrho/src" AND entry MATCHES "^DistrhoPlugin(VST3|LV2|CLAP|JACK)\\.cpp$")
+    if(dir STREQUAL "distrho/src" AND entry MATCHES "^DistrhoPlugin(VST3|LV2|LV2export|CLAP|JACK)\\.cpp$")
       continue()
     endif()
     file(CREATE_LINK ${DPF_ROOT_DIR}/${dir}/${entry} ${CMAKE_BINARY_DIR}/dpf-patched/${dir}/${entry} SYMBOLIC)
