@@ -178,6 +178,31 @@ TEST_P(Vst3Factory, ControllerListsTheParameters)
   ASSERT_EQ(cpp->ctrl.get_parameter_info(controller, first + corvale::kHostBypassIndex, &bypass), V3_OK);
   EXPECT_NE(bypass.flags & V3_PARAM_IS_BYPASS, 0);
 
+  // What a host shows where it asks for a value's text (Ardour's controls and automation
+  // lanes): Output as the editor shows it, with its unit, at the values hosts hand over as
+  // floats (-7.3 arrives as -7.3000001907); the host's bypass in words. DPF printed
+  // "-7.300000" and 0/1.
+  const struct
+  {
+    int param;
+    double value;
+    const char* text;
+  } kShown[] = {
+    {corvale::kOutput, -7.3, "-7.3 dB"}, {corvale::kOutput, -24, "-24.0 dB"}, {corvale::kOutput, 0, "0.0 dB"},
+    {corvale::kOutput, 5.5, "5.5 dB"},   {corvale::kOutput, 24, "24.0 dB"},   {corvale::kHostBypassIndex, 0, "Off"},
+    {corvale::kHostBypassIndex, 1, "On"},
+  };
+  for (const auto& shown : kShown)
+  {
+    SCOPED_TRACE(shown.text);
+    const v3_param_id id = static_cast<v3_param_id>(first + shown.param);
+    const double normalised =
+      cpp->ctrl.plain_parameter_to_normalised(controller, id, static_cast<double>(static_cast<float>(shown.value)));
+    v3_str_128 text{};
+    ASSERT_EQ(cpp->ctrl.get_parameter_string_for_value(controller, id, normalised, text), V3_OK);
+    EXPECT_EQ(Narrow(text), shown.text);
+  }
+
   EXPECT_EQ(cpp->base.terminate(controller), V3_OK);
   v3_cpp_obj_unref(controller);
   v3_cpp_obj_unref(factory);

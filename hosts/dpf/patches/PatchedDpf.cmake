@@ -2,7 +2,7 @@
 # for any host), applied
 # when building to copies in the build folder; /usr/share/dpf stays as Debian ships it.
 #
-# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in six places:
+# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in seven places:
 # - State through a host stream that moves fewer bytes a call than asked: the save went on from
 #   its buffer's start after a partial write, and the load took a text ending exactly at the
 #   end of a short read for a finished one (reading the stale byte after it).
@@ -19,6 +19,8 @@
 # - A latency change is reported with the new value: DPF sent the hidden latency parameter's
 #   previous value, which Ardour ignores as unchanged, so it kept the old latency until the
 #   plug-in was activated again.
+# - A continuous value's text is the editor's, with its unit ("-7.3 dB", from DpfParameters.h):
+#   DPF printed "-7.300000", and hosts such as Ardour show no unit beside it.
 #
 # lv2-host-fixes.patch (DistrhoPluginLV2.cpp) and clap-host-fixes.patch (DistrhoPluginCLAP.cpp)
 # each run the plug-in for no frames when the host does: DPF skipped the call, so the glides took
