@@ -13,6 +13,7 @@
 #include "plugin/StateChunk.h"
 #include "plugin/Identity.h"
 #include "plugin/Corvale.h"
+#include "plugin/Presets.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <limits>
 #include <stdexcept>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,34 @@ const v3_param_changes_cpp kChangesTable = [] {
   return table;
 }();
 
+struct HandlerTable : v3_funknown
+{
+  v3_component_handler handler;
+};
+
+// The host's side of an edit controller: the edits the controller hands it, kept as the
+// parameter changes the host sends the processor in its next block.
+struct RecordingHandler
+{
+  const HandlerTable* table;
+  std::vector<ParamQueue> edits;
+};
+
+const HandlerTable kHandlerTable = [] {
+  HandlerTable table{};
+  table.query_interface = NoInterface;
+  table.ref = NoCount;
+  table.unref = NoCount;
+  table.handler.begin_edit = [](void*, v3_param_id) -> v3_result { return V3_OK; };
+  table.handler.perform_edit = [](void* self, v3_param_id id, double value) -> v3_result {
+    static_cast<RecordingHandler*>(self)->edits.push_back({&kQueueTable, id, value});
+    return V3_OK;
+  };
+  table.handler.end_edit = [](void*, v3_param_id) -> v3_result { return V3_OK; };
+  table.handler.restart_component = [](void*, int32_t) -> v3_result { return V3_OK; };
+  return table;
+}();
+
 struct BStreamTable : v3_funknown
 {
   v3_bstream stream;
@@ -493,6 +523,7 @@ public:
   }
   // The chunk the component's state carries, as hex.
   std::string SavedChunk() { return ChunkHexIn(SaveState()); }
+  uint32_t Latency() { return mProc->proc.get_latency_samples(mProcessor); }
 
   double SavedValue(int paramIdx)
   {
@@ -618,6 +649,51 @@ TEST_P(Vst3Processing, StateThroughStreamsThatMoveAFewBytesACall)
     Vst3Processor loader(mFactory, Channels());
     loader.LoadState(whole, chunk);
     EXPECT_EQ(loader.SaveState(), whole);
+  }
+}
+
+// A host that holds the values itself and hands its own changes to the edit controller only
+// when it reads them back (Ardour 7.3): the user's changes reach the processor while the
+// controller's copy still holds the old values. A factory program chosen on the controller
+// then delivers every value of the preset to the host, whatever that copy says, and the
+// processor ends in the preset's state with its latency. The changes are ones the presets
+// mostly undo with their defaults, where a stale copy equal to the preset hid them.
+TEST_P(Vst3Processing, FactoryProgramSetsEveryValueWhateverTheControllerHolds)
+{
+  const iplug::IParam& output = *mPlug->GetParam(corvale::kOutput);
+  const std::vector<ParamQueue> unread = {{&kQueueTable, mIds[corvale::kOutput], output.ToNormalized(5.5)},
+                                          {&kQueueTable, mIds[corvale::kPhase], 1.0},
+                                          {&kQueueTable, mIds[corvale::kOversampling], 1.0}};
+  for (int p = 0; p < corvale::kNumPresets; ++p)
+  {
+    const corvale::Preset& preset = corvale::kPresets[p];
+    SCOPED_TRACE(preset.name);
+    Controller controller(mFactory);
+    RecordingHandler host{&kHandlerTable, {}};
+    ASSERT_EQ(controller.Calls()->set_component_handler(controller.Object(),
+                                                         reinterpret_cast<v3_component_handler**>(&host)),
+              V3_OK);
+    std::optional<v3_param_id> program;
+    for (int32_t j = 0, count = controller.Calls()->get_parameter_count(controller.Object()); j < count; ++j)
+    {
+      v3_param_info info{};
+      controller.Calls()->get_parameter_info(controller.Object(), j, &info);
+      if (info.flags & V3_PARAM_PROGRAM_CHANGE)
+        program = info.param_id;
+    }
+    ASSERT_TRUE(program.has_value());
+
+    Vst3Processor processor(mFactory, Channels());
+    processor.Process(64, unread);
+    ASSERT_EQ(controller.Calls()->set_parameter_normalised(controller.Object(), *program,
+                                                           static_cast<double>(p) / (corvale::kNumPresets - 1)),
+              V3_OK);
+    processor.Process(64, host.edits);
+
+    for (int i = 0; i < corvale::kNumParams; ++i)
+      EXPECT_NEAR(processor.SavedValue(i), preset.values[i], 1e-6) << corvale::kParams[i].name;
+    mPlug->RestorePreset(p);
+    EXPECT_EQ(processor.Latency(), static_cast<uint32_t>(mPlug->CurrentLatency()));
   }
 }
 

@@ -15,7 +15,9 @@
 # - A program change (a factory preset) hands its values to the host as parameter edits
 #   instead of calling restartComponent(kParamValuesChanged) at once: Ardour 7.3 changes the
 #   program with its process lock held and its restartComponent takes the same lock, so the
-#   host froze.
+#   host froze. Every value of the program is handed over, also one the controller's copy
+#   already holds: Ardour 7.3 passes its own changes to the controller lazily, so that copy
+#   can be stale while the processor runs another value.
 # - A latency change is reported with the new value: DPF sent the hidden latency parameter's
 #   previous value, which Ardour ignores as unchanged, so it kept the old latency until the
 #   plug-in was activated again.
