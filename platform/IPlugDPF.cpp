@@ -61,6 +61,16 @@ void IPlugDPF::initParameter(uint32_t index, DISTRHO::Parameter& parameter)
   if (index == BypassIndex())
   {
     parameter.initDesignation(DISTRHO::kParameterDesignationBypass);
+    // Hosts that ask for its text (CLAP, VST3) read words as for the plug-in's own switches;
+    // LV2 describes it as its enabled port, without them. DPF owns the array.
+    auto* words = new DISTRHO::ParameterEnumerationValue[2];
+    words[0].value = 0.0f;
+    words[0].label = "Off";
+    words[1].value = 1.0f;
+    words[1].label = "On";
+    parameter.enumValues.count = 2;
+    parameter.enumValues.restrictedMode = false;
+    parameter.enumValues.values = words;
     return;
   }
   const IParam& param = *GetParam(static_cast<int>(index));

@@ -5,6 +5,8 @@
 #include "plugin/Parameters.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace corvale {
 
@@ -22,5 +24,10 @@ inline const char* const* ParamSymbols()
   }();
   return symbols.data();
 }
+
+// A continuous parameter's text as the editor shows it, its number to the step's decimals and
+// its unit ("-3.5 dB"), for hosts that ask for a value's text; false for a stepped parameter,
+// whose texts are its words.
+bool ContinuousValueText(uint32_t index, double value, char* text, size_t size);
 
 } // namespace corvale

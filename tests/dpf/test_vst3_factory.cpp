@@ -15,6 +15,7 @@
 #include "plugin/Corvale.h"
 #include "tests/realtime/Workload.h"
 #include "tests/support/RealtimeScope.h"
+#include "plugin/Presets.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <limits>
 #include <stdexcept>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +184,31 @@ TEST_P(Vst3Factory, ControllerListsTheParameters)
   ASSERT_EQ(cpp->ctrl.get_parameter_info(controller, first + corvale::kHostBypassIndex, &bypass), V3_OK);
   EXPECT_NE(bypass.flags & V3_PARAM_IS_BYPASS, 0);
 
+  // What a host shows where it asks for a value's text (Ardour's controls and automation
+  // lanes): Output as the editor shows it, with its unit, at the values hosts hand over as
+  // floats (-7.3 arrives as -7.3000001907); the host's bypass in words. DPF printed
+  // "-7.300000" and 0/1.
+  const struct
+  {
+    int param;
+    double value;
+    const char* text;
+  } kShown[] = {
+    {corvale::kOutput, -7.3, "-7.3 dB"}, {corvale::kOutput, -24, "-24.0 dB"}, {corvale::kOutput, 0, "0.0 dB"},
+    {corvale::kOutput, 5.5, "5.5 dB"},   {corvale::kOutput, 24, "24.0 dB"},   {corvale::kHostBypassIndex, 0, "Off"},
+    {corvale::kHostBypassIndex, 1, "On"},
+  };
+  for (const auto& shown : kShown)
+  {
+    SCOPED_TRACE(shown.text);
+    const v3_param_id id = static_cast<v3_param_id>(first + shown.param);
+    const double normalised =
+      cpp->ctrl.plain_parameter_to_normalised(controller, id, static_cast<double>(static_cast<float>(shown.value)));
+    v3_str_128 text{};
+    ASSERT_EQ(cpp->ctrl.get_parameter_string_for_value(controller, id, normalised, text), V3_OK);
+    EXPECT_EQ(Narrow(text), shown.text);
+  }
+
   EXPECT_EQ(cpp->base.terminate(controller), V3_OK);
   v3_cpp_obj_unref(controller);
   v3_cpp_obj_unref(factory);
@@ -333,6 +360,34 @@ const v3_param_changes_cpp kChangesTable = [] {
   return table;
 }();
 
+struct HandlerTable : v3_funknown
+{
+  v3_component_handler handler;
+};
+
+// The host's side of an edit controller: the edits the controller hands it, kept as the
+// parameter changes the host sends the processor in its next block.
+struct RecordingHandler
+{
+  const HandlerTable* table;
+  std::vector<ParamQueue> edits;
+};
+
+const HandlerTable kHandlerTable = [] {
+  HandlerTable table{};
+  table.query_interface = NoInterface;
+  table.ref = NoCount;
+  table.unref = NoCount;
+  table.handler.begin_edit = [](void*, v3_param_id) -> v3_result { return V3_OK; };
+  table.handler.perform_edit = [](void* self, v3_param_id id, double value) -> v3_result {
+    static_cast<RecordingHandler*>(self)->edits.push_back({&kQueueTable, id, value});
+    return V3_OK;
+  };
+  table.handler.end_edit = [](void*, v3_param_id) -> v3_result { return V3_OK; };
+  table.handler.restart_component = [](void*, int32_t) -> v3_result { return V3_OK; };
+  return table;
+}();
+
 struct BStreamTable : v3_funknown
 {
   v3_bstream stream;
@@ -477,6 +532,7 @@ public:
   }
   // The chunk the component's state carries, as hex.
   std::string SavedChunk() { return ChunkHexIn(SaveState()); }
+  uint32_t Latency() { return mProc->proc.get_latency_samples(mProcessor); }
 
   double SavedValue(int paramIdx)
   {
@@ -634,6 +690,51 @@ TEST_P(Vst3Processing, ProcessorTakesEveryChangeOfABusySession)
   stop.store(true);
   session.join();
   EXPECT_GT(loads.load(), 0);
+}
+
+// A host that holds the values itself and hands its own changes to the edit controller only
+// when it reads them back (Ardour 7.3): the user's changes reach the processor while the
+// controller's copy still holds the old values. A factory program chosen on the controller
+// then delivers every value of the preset to the host, whatever that copy says, and the
+// processor ends in the preset's state with its latency. The changes are ones the presets
+// mostly undo with their defaults, where a stale copy equal to the preset hid them.
+TEST_P(Vst3Processing, FactoryProgramSetsEveryValueWhateverTheControllerHolds)
+{
+  const iplug::IParam& output = *mPlug->GetParam(corvale::kOutput);
+  const std::vector<ParamQueue> unread = {{&kQueueTable, mIds[corvale::kOutput], output.ToNormalized(5.5)},
+                                          {&kQueueTable, mIds[corvale::kPhase], 1.0},
+                                          {&kQueueTable, mIds[corvale::kOversampling], 1.0}};
+  for (int p = 0; p < corvale::kNumPresets; ++p)
+  {
+    const corvale::Preset& preset = corvale::kPresets[p];
+    SCOPED_TRACE(preset.name);
+    Controller controller(mFactory);
+    RecordingHandler host{&kHandlerTable, {}};
+    ASSERT_EQ(controller.Calls()->set_component_handler(controller.Object(),
+                                                         reinterpret_cast<v3_component_handler**>(&host)),
+              V3_OK);
+    std::optional<v3_param_id> program;
+    for (int32_t j = 0, count = controller.Calls()->get_parameter_count(controller.Object()); j < count; ++j)
+    {
+      v3_param_info info{};
+      controller.Calls()->get_parameter_info(controller.Object(), j, &info);
+      if (info.flags & V3_PARAM_PROGRAM_CHANGE)
+        program = info.param_id;
+    }
+    ASSERT_TRUE(program.has_value());
+
+    Vst3Processor processor(mFactory, Channels());
+    processor.Process(64, unread);
+    ASSERT_EQ(controller.Calls()->set_parameter_normalised(controller.Object(), *program,
+                                                           static_cast<double>(p) / (corvale::kNumPresets - 1)),
+              V3_OK);
+    processor.Process(64, host.edits);
+
+    for (int i = 0; i < corvale::kNumParams; ++i)
+      EXPECT_NEAR(processor.SavedValue(i), preset.values[i], 1e-6) << corvale::kParams[i].name;
+    mPlug->RestorePreset(p);
+    EXPECT_EQ(processor.Latency(), static_cast<uint32_t>(mPlug->CurrentLatency()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Vst3Factory, ::testing::ValuesIn(kVst3Cases),

@@ -344,6 +344,90 @@ TEST_P(ClapConformance, SurvivesActivationCyclesAtChangingRatesAndBlockSizes)
   }
 }
 
+// CLAP's reset clears the processing state: a host calls it after a seek or before a bounce,
+// and the next block must not carry what came before. After noise, with a glide under way or
+// the host's bypass holding its delayed input, a reset leaves the instance rendering what a
+// fresh one activated at the final settings renders, to the bit; without it the tail shows.
+TEST_P(ClapConformance, ResetClearsTheTailAndFinishesTheGlides)
+{
+  struct ResetCase
+  {
+    const char* name;
+    Settings before;
+    Settings changed; // in an empty call just before the reset: no sample of its glide has run
+    bool hostBypass;
+  };
+  const ResetCase cases[] = {
+    {"worst case", WorstCase(), {}, false},
+    {"output gliding from -24 to +24 dB", {{corvale::kOutput, -24}}, {{corvale::kOutput, 24}}, false},
+    {"gain gliding with oversampling", {{corvale::kGain, 0}, {corvale::kOversampling, 1}}, {{corvale::kGain, 12}}, false},
+    {"host bypass holding the low-pass delay", {{corvale::kLpf, 2}, {corvale::kFilterBypass, 1}}, {}, true},
+  };
+  constexpr uint32_t kBlock = 256;
+  for (const ResetCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ParamValues before = Values(c.before);
+    if (c.hostBypass)
+      before.emplace_back(static_cast<clap_id>(corvale::kHostBypassIndex), 1.0);
+    ParamValues final = before;
+    for (const auto& change : Values(c.changed))
+      final.push_back(change);
+    ClapPlugin reset(mFiles.clapFile, mFiles.clapId), kept(mFiles.clapFile, mFiles.clapId),
+      fresh(mFiles.clapFile, mFiles.clapId);
+    for (ClapPlugin* plugin : {&reset, &kept})
+    {
+      plugin->Flush(before);
+      plugin->Activate(48000.0, kBlock);
+    }
+    fresh.Flush(final);
+    fresh.Activate(48000.0, kBlock);
+    for (int block = 0; block < 4; ++block)
+    {
+      const Planar noise = Noise(mRandom, Channels(), kBlock, 1.0f);
+      reset.Process(noise);
+      kept.Process(noise);
+    }
+    const Planar none(static_cast<size_t>(Channels()));
+    reset.Process(none, Values(c.changed));
+    kept.Process(none, Values(c.changed));
+    reset.Reset();
+
+    const Planar next = Noise(mRandom, Channels(), kBlock, 0.5f);
+    const Planar expected = fresh.Process(next);
+    EXPECT_EQ(reset.Process(next), expected);
+    EXPECT_NE(kept.Process(next), expected) << "no tail to clear: the case shows nothing";
+  }
+}
+
+// CLAP lets a host activate with a maximum block of a single frame (a sample-accurate
+// modulation host does). The plug-in takes it without complaint and renders, frame by frame,
+// the bits one long block renders.
+TEST_P(ClapConformance, MaximumBlockOfOneFrameIsAccepted)
+{
+  constexpr uint32_t kFrames = 300;
+  const Planar in = Noise(mRandom, Channels(), kFrames, 1.0f);
+  ClapPlugin single(mFiles.clapFile, mFiles.clapId), whole(mFiles.clapFile, mFiles.clapId);
+  single.Flush(Values(WorstCase()));
+  whole.Flush(Values(WorstCase()));
+  ::testing::internal::CaptureStderr();
+  single.Activate(48000.0, 1);
+  Planar out(in.size());
+  for (uint32_t i = 0; i < kFrames; ++i)
+  {
+    Planar frame;
+    for (const std::vector<float>& channel : in)
+      frame.push_back({channel[i]});
+    const Planar rendered = single.Process(frame);
+    for (size_t ch = 0; ch < out.size(); ++ch)
+      out[ch].push_back(rendered[ch][0]);
+  }
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(complaints, "");
+  whole.Activate(48000.0, kFrames);
+  EXPECT_EQ(out, whole.Process(in));
+}
+
 INSTANTIATE_TEST_SUITE_P(Channels, ClapConformance, ::testing::Values(2, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "Mono" : "Stereo"; });
 

@@ -1,6 +1,6 @@
 // What a CLAP host shows, read through our CLAP host program as any host reads it: the version
-// in the descriptor, the words of the switches and Output's number to one decimal with its
-// unit (DPF alone shows 0/1 and "0.000000"), and the factory presets listed by the preset
+// in the descriptor, the words of the switches and of the host's bypass, and Output's number to
+// one decimal with its unit (DPF alone shows 0/1 and "0.000000"), and the factory presets listed by the preset
 // discovery factory and loaded by name.
 
 #include "HostTestSupport.h"
@@ -34,6 +34,8 @@ const ShownText kShown[] = {
   {"Phase", 1, "On"},
   {"Oversampling", 0, "Oversampling Off"},
   {"Oversampling", 1, "Oversampling On"},
+  {"Bypass", 0, "Off"},
+  {"Bypass", 1, "On"},
   {"Output", -24, "-24.0 dB"},
   {"Output", -3.5, "-3.5 dB"},
   {"Output", 0, "0.0 dB"},
@@ -75,7 +77,7 @@ TEST_P(ClapWords, SwitchesShowWordsAndOutputOneDecimalInDecibels)
   }
   // Nothing a host reads is a bare switch value or DPF's six-decimal number.
   EXPECT_EQ(out.find(".000000"), std::string::npos) << out;
-  EXPECT_FALSE(std::regex_search(out, std::regex("\"(Filter Bypass|Preamp Bypass|Mic Pre|Phase)\" [01]: \"[01]\"")))
+  EXPECT_FALSE(std::regex_search(out, std::regex("\"(Filter Bypass|Preamp Bypass|Mic Pre|Phase|Bypass)\" [01]: \"[01]\"")))
     << out;
 }
 

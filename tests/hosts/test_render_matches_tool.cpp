@@ -1,8 +1,8 @@
-// Our LV2 and CLAP hosts render through the built plug-ins exactly what `corvale render` writes
-// with the same settings: the adapter adds nothing to the processing, and settings given before
-// activation hold from the first sample in every format. Hosts may cut the file into blocks of
-// any size; the tool renders in fixed blocks, and at fixed settings the processing does not
-// depend on the block size.
+// Our LV2 and CLAP hosts, and ffmpeg's lv2 filter, render through the built plug-ins exactly
+// what `corvale render` writes with the same settings: the adapter adds nothing to the
+// processing, and settings given before activation hold from the first sample in every format.
+// Hosts may cut the file into blocks of any size; the tool renders in fixed blocks, and at
+// fixed settings the processing does not depend on the block size.
 
 #include "HostTestSupport.h"
 #include "plugin/Presets.h"
@@ -64,6 +64,30 @@ protected:
     return out;
   }
 
+  // ffmpeg's lv2 filter, as engineers batch-process files with it: it offers the plug-in
+  // neither the options nor the worker feature and leaves its event ports unconnected, and
+  // cuts the file into frames of its own choosing. Settings are its "c=" list of port symbols.
+  std::string FfmpegRender(const std::string& uri, const std::string& in, const Settings& settings)
+  {
+    const std::string out = Path("ffmpeg.wav");
+    // A colon ends an option in ffmpeg's filter syntax; the URI's are escaped for the graph's
+    // parser and again for the option parser behind it.
+    std::string filter = "lv2=p=";
+    for (const char ch : std::string(uri))
+      filter += ch == ':' ? std::string("\\\\:") : std::string(1, ch);
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+      char value[32];
+      std::snprintf(value, sizeof value, "%.9g", settings[i].value);
+      filter += (i == 0 ? ":c=" : "|") + std::string(corvale::kParams[settings[i].param].symbol) + "=" + value;
+    }
+    const RunResult run = clitest::Run(CORVALE_FFMPEG, {"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", in,
+                                                        "-af", filter, "-c:a", "pcm_f32le", out},
+                                       mDir);
+    EXPECT_EQ(run.status, 0) << filter << "\n" << run.err;
+    return out;
+  }
+
   std::string ClapRender(const PluginFiles& plugin, const std::string& in, const std::vector<std::string>& options,
                          const std::string& blocks)
   {
@@ -99,6 +123,19 @@ TEST_P(HostRenderCase, Lv2AndClapEqualTheTool)
   const std::string tool = ToolRender(in, CliOptions(c.settings), c.toolBlock);
   EXPECT_TRUE(SameRender(tool, Lv2Render(plugin.lv2Uri, in, Lv2Options(c.settings), c.hostBlocks))) << "LV2";
   EXPECT_TRUE(SameRender(tool, ClapRender(plugin, in, ClapOptions(c.settings), c.hostBlocks))) << "CLAP";
+}
+
+// ffmpeg hands the plug-in float samples and takes them back unchanged: its render is the
+// tool's to the bit, not just within a float's rounding.
+TEST_P(HostRenderCase, FfmpegEqualsTheTool)
+{
+  if (std::string(CORVALE_FFMPEG).empty())
+    GTEST_SKIP() << "ffmpeg is not installed (package ffmpeg)";
+  const RenderCase& c = GetParam();
+  const PluginFiles plugin = Plugin(c.channels);
+  const std::string in = Input(c.channels);
+  const std::string tool = ToolRender(in, CliOptions(c.settings), c.toolBlock);
+  EXPECT_TRUE(SameRender(tool, FfmpegRender(plugin.lv2Uri, in, c.settings)));
 }
 
 using corvale::kFilterBypass, corvale::kGain, corvale::kHpf, corvale::kLpf, corvale::kMicPre, corvale::kOutput,

@@ -21,12 +21,12 @@
 #undef clap_entry
 
 #include "ClapPresetDiscovery.h"
+#include "DpfParameters.h"
 #include "plugin/Identity.h"
 #include "plugin/Parameters.h"
 #include "plugin/Presets.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -44,21 +44,12 @@ const clap_plugin_descriptor_t* Descriptor()
   return &descriptor;
 }
 
-// A continuous parameter's text is the editor's number (the parameter object's own display,
-// to the step's decimals) and its unit.
+// A continuous parameter's text is the editor's number and its unit; DPF's CLAP parameter ids
+// are the parameter indices.
 bool ValueToText(const clap_plugin_t* plugin, clap_id id, double value, char* display, uint32_t size)
 {
-  for (const corvale::ParamRow& row : corvale::kParams)
-  {
-    // DPF's CLAP parameter ids are the parameter indices.
-    if (static_cast<clap_id>(row.index) != id || row.kind != iplug::IParam::kTypeDouble || size == 0)
-      continue;
-    iplug::IParam param;
-    corvale::DeclareParam(param, row);
-    const std::string label = param.GetLabel();
-    std::snprintf(display, size, "%s%s%s", param.GetDisplay(value).c_str(), label.empty() ? "" : " ", label.c_str());
+  if (corvale::ContinuousValueText(id, value, display, size))
     return true;
-  }
   return static_cast<const clap_plugin_params_t*>(clap_plugin_get_extension(plugin, CLAP_EXT_PARAMS))
     ->value_to_text(plugin, id, value, display, size);
 }

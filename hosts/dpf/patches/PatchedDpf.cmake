@@ -1,7 +1,8 @@
-# DPF's LV2, VST3 and CLAP wrappers with our fixes (for Ardour 7.3 and for any host), applied
+# DPF's LV2, VST3 and CLAP wrappers and its JACK standalone with our fixes (for Ardour 7.3 and
+# for any host), applied
 # when building to copies in the build folder; /usr/share/dpf stays as Debian ships it.
 #
-# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in six places:
+# vst3-host-fixes.patch changes DistrhoPluginVST3.cpp in seven places:
 # - State through a host stream that moves fewer bytes a call than asked: the save went on from
 #   its buffer's start after a partial write, and the load took a text ending exactly at the
 #   end of a short read for a finished one (reading the stale byte after it).
@@ -14,21 +15,36 @@
 # - A program change (a factory preset) hands its values to the host as parameter edits
 #   instead of calling restartComponent(kParamValuesChanged) at once: Ardour 7.3 changes the
 #   program with its process lock held and its restartComponent takes the same lock, so the
-#   host froze.
+#   host froze. Every value of the program is handed over, also one the controller's copy
+#   already holds: Ardour 7.3 passes its own changes to the controller lazily, so that copy
+#   can be stale while the processor runs another value.
 # - A latency change is reported with the new value: DPF sent the hidden latency parameter's
 #   previous value, which Ardour ignores as unchanged, so it kept the old latency until the
 #   plug-in was activated again.
+# - A continuous value's text is the editor's, with its unit ("-7.3 dB", from DpfParameters.h):
+#   DPF printed "-7.300000", and hosts such as Ardour show no unit beside it.
 #
 # lv2-host-fixes.patch (DistrhoPluginLV2.cpp) and clap-host-fixes.patch (DistrhoPluginCLAP.cpp)
 # each run the plug-in for no frames when the host does: DPF skipped the call, so the glides took
-# no step in a block that hosts count as one.
+# no step in a block that hosts count as one. The CLAP patch also makes the host's reset a new
+# stream (DPF's did nothing) and takes a maximum block of one frame without DPF's complaint.
+#
+# The LV2 patch and lv2export-host-fixes.patch (DistrhoPluginLV2export.cpp, which writes the
+# TTL) make the options and worker features optional and the event ports connection-optional:
+# offline hosts that offer none of them (ffmpeg's lv2 filter, lv2apply) refused the plug-in.
+# The rate comes with instantiation, a block length is assumed when the host names none, and
+# the event ports, which only the editor talks through, are read and written when connected.
+#
+# jack-host-fixes.patch (DistrhoPluginJACK.cpp) reports the plug-in's delay to JACK: a latency
+# callback adds it to the ports' capture and playback ranges, and a change of it asks JACK to
+# recompute them. DPF reported nothing, so JACK recorders behind the standalone were off by it.
 #
 # The compiler finds DPF's other files through a folder of links that mirrors distrho/, so the
 # patched files' relative includes resolve as they do in place. Nothing else of DPF is copied.
 
 set(_mirror ${CMAKE_BINARY_DIR}/dpf-patched/distrho)
 set(CORVALE_DPF_PATCHED_DIR ${_mirror})
-set(_wrappers VST3 LV2 CLAP)
+set(_wrappers VST3 LV2 LV2export CLAP JACK)
 
 file(MAKE_DIRECTORY ${_mirror}/src)
 foreach(dir distrho distrho/src)
@@ -37,7 +53,7 @@ foreach(dir distrho distrho/src)
     if(dir STREQUAL "distrho" AND entry STREQUAL "src")
       continue()
     endif()
-    if(dir STREQUAL "distrho/src" AND entry MATCHES "^DistrhoPlugin(VST3|LV2|CLAP)\\.cpp$")
+    if(dir STREQUAL "distrho/src" AND entry MATCHES "^DistrhoPlugin(VST3|LV2|LV2export|CLAP|JACK)\\.cpp$")
       continue()
     endif()
     file(CREATE_LINK ${DPF_ROOT_DIR}/${dir}/${entry} ${CMAKE_BINARY_DIR}/dpf-patched/${dir}/${entry} SYMBOLIC)
@@ -80,7 +96,7 @@ add_custom_command(OUTPUT ${_mirror}/src/DistrhoPluginCLAP.cpp APPEND
           ${CMAKE_CURRENT_LIST_DIR}/clap-realtime.patch
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/clap-realtime.patch)
 
-# Builds `TARGET` (a dpf_add_plugin LV2 or VST3 target) from the patched wrappers.
+# Builds `TARGET` (a dpf_add_plugin LV2, VST3 or JACK target) from the patched wrappers.
 function(corvale_use_patched_dpf TARGET)
   get_target_property(_sources ${TARGET} SOURCES)
   list(TRANSFORM _sources REPLACE "^${DPF_ROOT_DIR}/distrho/DistrhoPluginMain.cpp$" "${CORVALE_DPF_PATCHED_DIR}/DistrhoPluginMain.cpp")

@@ -4,6 +4,7 @@
 // was activated again). A freeze ends in the timeout and fails the test instead of hanging it.
 
 #include "HostTestSupport.h"
+#include "plugin/Corvale.h"
 #include "plugin/Presets.h"
 
 #include <chrono>
@@ -63,18 +64,26 @@ protected:
   }
 };
 
+// Before each preset the user turns Output, Phase and Oversampling in Ardour's own controls,
+// which Ardour hands the plug-in's controller only when it reads them back: the preset still
+// sets all nine values, and Ardour reports the preset's latency.
 TEST_F(ArdourVst3, EveryFactoryPresetAppliesItsValuesWithoutAFreeze)
 {
   std::string names;
   for (const corvale::Preset& preset : corvale::kPresets)
     names += std::string(names.empty() ? "" : "|") + preset.name;
   setenv("CORVALE_PRESETS", names.c_str(), 1);
+  const std::string unread = std::to_string(corvale::kOutput) + "=5.5|" + std::to_string(corvale::kPhase) + "=1|" +
+                             std::to_string(corvale::kOversampling) + "=1";
+  setenv("CORVALE_UNREAD", unread.c_str(), 1);
   const RunResult ardour = Session("presets");
   ASSERT_NE(ardour.out.find("done"), std::string::npos)
     << "status " << ardour.status << " (124: Ardour froze)\n" << ardour.out << ardour.err;
 
-  for (const corvale::Preset& preset : corvale::kPresets)
+  ::Corvale plugin(iplug::InstanceInfo{});
+  for (int p = 0; p < corvale::kNumPresets; ++p)
   {
+    const corvale::Preset& preset = corvale::kPresets[p];
     SCOPED_TRACE(preset.name);
     std::smatch line;
     ASSERT_TRUE(std::regex_search(ardour.out, line, std::regex("preset " + std::string(preset.name) + ": ([^\n]*)")));
@@ -86,6 +95,11 @@ TEST_F(ArdourVst3, EveryFactoryPresetAppliesItsValuesWithoutAFreeze)
       // Ardour holds VST3 values as floats: -8 comes back as -7.99999952.
       EXPECT_NEAR(value, preset.values[i], 1e-5) << corvale::kParams[i].name;
     }
+    std::string word;
+    int latency = -1;
+    ASSERT_TRUE(values >> word >> latency) << line[1];
+    plugin.RestorePreset(p);
+    EXPECT_EQ(latency, plugin.CurrentLatency());
   }
 }
 

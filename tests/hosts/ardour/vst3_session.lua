@@ -1,8 +1,10 @@
 -- Run by ardour7-lua: a session on the Dummy backend with Corvale's VST3 on a stereo bus, used
 -- as a user would use it. What is checked is in CORVALE_VST3_CHECK:
 --   "presets": each of the factory presets named in CORVALE_PRESETS ("|"-separated) is chosen
---              in turn; after each, "preset <name>:" and the nine parameters' values as Ardour
---              holds them, in the plug-in's order.
+--              in turn, each after the changes in CORVALE_UNREAD ("index=value|...", plug-in
+--              parameter indices) are made and never read back, as a user turns controls in
+--              Ardour's generic editor; after each, "preset <name>:" and the nine parameters'
+--              values as Ardour holds them, in the plug-in's order, then "latency N".
 --   "latency": "latency N" as Ardour reports the plug-in's latency, at first, after switching
 --              oversampling on and after switching it off again.
 -- Environment: CORVALE_SESSION_DIR (created). Prints "done" at the end.
@@ -35,6 +37,11 @@ ARDOUR.LuaAPI.usleep (200000)
 local check = env ("CORVALE_VST3_CHECK")
 if check == "presets" then
 	for name in string.gmatch (env ("CORVALE_PRESETS"), "[^|]+") do
+		for index, value in string.gmatch (env ("CORVALE_UNREAD"), "(%d+)=([^|]+)") do
+			assert (ARDOUR.LuaAPI.set_processor_param (corvale, first_param + tonumber (index), tonumber (value)),
+			        "changing parameter " .. index)
+		end
+		ARDOUR.LuaAPI.usleep (100000)
 		local preset = plugin:preset_by_label (name)
 		assert (preset, "no preset " .. name)
 		assert (plugin:load_preset (preset), "loading " .. name .. " failed")
@@ -43,7 +50,7 @@ if check == "presets" then
 		for i = 0, param_count - 1 do
 			values[#values + 1] = string.format ("%.9g", ARDOUR.LuaAPI.get_processor_param (corvale, first_param + i, true))
 		end
-		print ("preset " .. name .. ": " .. table.concat (values, " "))
+		print ("preset " .. name .. ": " .. table.concat (values, " ") .. " latency " .. corvale:signal_latency ())
 		io.stdout:flush ()
 	end
 elseif check == "latency" then

@@ -421,6 +421,13 @@ void ClapPlugin::Deactivate()
   mActive = false;
 }
 
+void ClapPlugin::Reset()
+{
+  if (!mActive)
+    throw std::logic_error("reset on an inactive plug-in");
+  mPlugin->reset(mPlugin);
+}
+
 void ClapPlugin::Process(const float* const* inputs, float* const* outputs, uint32_t frames, const ParamValues& changes)
 {
   if (!mActive || frames > mMaxBlock)

@@ -100,6 +100,9 @@ public:
 
   void Activate(double sampleRate, uint32_t maxBlock);
   void Deactivate();
+  // CLAP's reset, as a host calls it on the audio thread between blocks (after a seek, or
+  // before a bounce): the plug-in must be active.
+  void Reset();
   bool Active() const { return mActive; }
   // One block; channels are the ports' channels in port order. `changes` arrive at frame 0.
   // A block of 0 frames is allowed: hosts send empty calls to deliver parameter changes.
