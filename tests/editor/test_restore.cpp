@@ -65,6 +65,7 @@ TEST_F(CorvaleEditor, RestoreReachesTheOpenEditorAtItsTickOnly)
 // Host changes still waiting for the editor are older than the restore that follows them.
 TEST_F(CorvaleEditor, RestoredValuesWinOverHostChangesQueuedBeforeThem)
 {
+  host.Attach(plug, false); // a host that takes the restored values without echoing them
   ui->Tick();
   HostChangeWaiting(plug, corvale::kGain, 2);
   HostChangeWaiting(plug, corvale::kOversampling, 0);
@@ -79,6 +80,7 @@ TEST_F(CorvaleEditor, RestoredValuesWinOverHostChangesQueuedBeforeThem)
 // A session loaded with the editor closed, the editor opened afterwards.
 TEST_F(CorvaleEditor, EditorOpenedAfterARestoreShowsTheRestoredValues)
 {
+  host.Attach(plug, false);
   Close();
   HostChangeWaiting(plug, corvale::kGain, 2);
   HostChangeWaiting(plug, corvale::kOversampling, 0);
