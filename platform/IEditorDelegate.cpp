@@ -30,6 +30,7 @@ EditorSize SizeOf(const IEditorView& view)
 
 void IEditorDelegate::OnEditorOpened(IEditorView& view)
 {
+  DropUpdatesForEditor();
   mView = &view;
   EditorSize remembered;
   {

@@ -98,6 +98,10 @@ public:
   // Reads a size with GetEditorSize and applies it; returns GetEditorSize's position.
   int UnserializeEditorState(const IByteChunk& chunk, int startPos);
 
+protected:
+  // An editor opening reads every value as it is: what waited for an editor before is dropped.
+  virtual void DropUpdatesForEditor() {}
+
 private:
   // Editor thread only.
   IEditorView* mView = nullptr;

@@ -101,6 +101,20 @@ public:
     ShowHighlightsInEditor();
   }
 
+protected:
+  // The controls of an opening editor read the parameters after this, so the values queued
+  // before it are no newer than what they show; the host's highlights were for an editor that
+  // has gone. A full queue's "show every value" stays: it costs one refresh.
+  void DropUpdatesForEditor() override
+  {
+    ParamChange change;
+    for (size_t n = mParamChangesForEditor.Pending(); n > 0 && mParamChangesForEditor.Pop(change); --n)
+    {
+    }
+    for (int i = 0; i < NParams(); ++i)
+      mHighlightsForEditor[static_cast<size_t>(i)].store(0, std::memory_order_relaxed);
+  }
+
 private:
   // A highlight request per parameter in one word: waiting, on or off, and the colour.
   static constexpr uint64_t kHighlightPending = uint64_t{1} << 63;
