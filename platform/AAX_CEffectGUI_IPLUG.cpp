@@ -107,12 +107,12 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* size) const
     width = ui->WindowWidth();
     height = ui->WindowHeight();
   }
-  else if (mPlug->GetRememberedWidth() != 0 && mPlug->GetRememberedHeight() != 0 &&
-           mPlug->GetRememberedScale() != 0.0f)
+  else if (const EditorSize remembered = mPlug->GetRememberedSize(); remembered.IsComplete())
   {
-    // As the editor will open on a plain screen: the window's size rule at factor 1.
-    width = static_cast<int>(std::trunc(mPlug->GetRememberedScale() * static_cast<float>(mPlug->GetRememberedWidth())));
-    height = static_cast<int>(std::trunc(mPlug->GetRememberedScale() * static_cast<float>(mPlug->GetRememberedHeight())));
+    // As the editor will open on a plain screen: the window's size rule at factor 1. One read
+    // of the size, which a restore on another thread may replace meanwhile.
+    width = static_cast<int>(std::trunc(remembered.scale * static_cast<float>(remembered.width)));
+    height = static_cast<int>(std::trunc(remembered.scale * static_cast<float>(remembered.height)));
   }
   size->horz = static_cast<float>(width);
   size->vert = static_cast<float>(height);

@@ -1,8 +1,16 @@
 // The plug-in's side of its editor: the size and scale the editor is remembered at while it is
 // closed, their place at the head of saved state, and the calls that reach an open editor.
+//
+// The editor belongs to its own thread (the host's user-interface thread, which opens, ticks and
+// closes it), while hosts save and restore state on threads of their own. Only the editor's
+// thread ever touches the open editor: the other threads meet it here, in the size the state
+// records and the size a restore leaves for the editor to take at its next tick.
 #pragma once
 
 #include "IByteChunk.h"
+
+#include <mutex>
+#include <optional>
 
 namespace iplug {
 
@@ -62,23 +70,39 @@ class IEditorDelegate
 public:
   virtual ~IEditorDelegate() = default;
 
+  // ---- The editor's thread
   // The editor layer calls these when its window opens and closes. An opening editor takes on
   // the remembered size when width, height and scale are all non-zero; a closing one leaves
-  // its size and scale to be remembered.
+  // its size and scale to be remembered (or the size a restore left for it and it never took).
   void OnEditorOpened(IEditorView& view);
   void OnEditorClosed();
-  bool EditorIsOpen() const { return mView != nullptr; }
+  // The open editor changed its own size (a corner drag, a restored size taken): saved state
+  // records it from now on.
+  void OnEditorResized(const IEditorView& view);
+  // The open editor takes the size a restore left for it, if any; called by its refresh.
+  void ApplyRestoredSizeToEditor();
+  // The open editor, or null; never to be used from another thread.
   IEditorView* GetEditorView() const { return mView; }
+  // Passes a parameter's normalised value to the open editor's controls, if any.
+  void SendParameterValueFromDelegate(int paramIdx, double normalizedValue)
+  {
+    if (mView)
+      mView->SetControlValueFromDelegate(paramIdx, normalizedValue);
+  }
 
-  const EditorSize& GetRememberedSize() const { return mRemembered; }
-  int GetRememberedWidth() const { return mRemembered.width; }
-  int GetRememberedHeight() const { return mRemembered.height; }
-  float GetRememberedScale() const { return mRemembered.scale; }
+  // ---- Any thread
+  bool EditorIsOpen() const;
+  // The size a closed editor opens at (zeros where none is recorded).
+  EditorSize GetRememberedSize() const;
+  int GetRememberedWidth() const { return GetRememberedSize().width; }
+  int GetRememberedHeight() const { return GetRememberedSize().height; }
+  float GetRememberedScale() const { return GetRememberedSize().scale; }
 
-  // The size saved state records: the open editor's, or the remembered one.
+  // The size saved state records: the open editor's as it last reported it (never one half
+  // written by a drag in progress), or the remembered one.
   EditorSize GetEditorSizeForState() const;
-  // A size from saved state, made PanelFillingSize: an open editor takes it when it is complete
-  // and otherwise stays as it is; a closed one remembers it, zeros included.
+  // A size from saved state, made PanelFillingSize: an open editor takes it at its next tick
+  // when it is complete and otherwise stays as it is; a closed one remembers it, zeros included.
   void ApplyEditorSize(const EditorSize& size);
   // The panel's unscaled size, which restored sizes are made to fit; 0 x 0 until it is set.
   void SetEditorPanelSize(int width, int height)
@@ -92,18 +116,26 @@ public:
   // Reads a size with GetEditorSize and applies it; returns GetEditorSize's position.
   int UnserializeEditorState(const IByteChunk& chunk, int startPos);
 
-  // Passes a parameter's normalised value to the open editor's controls, if any.
-  void SendParameterValueFromDelegate(int paramIdx, double normalizedValue)
-  {
-    if (mView)
-      mView->SetControlValueFromDelegate(paramIdx, normalizedValue);
-  }
+protected:
+  // An editor opening reads every value as it is: what waited for an editor before is dropped.
+  virtual void DropUpdatesForEditor() {}
 
 private:
+  // Editor thread only.
   IEditorView* mView = nullptr;
-  EditorSize mRemembered;
+
+  // Set once, before any editor or restore: the panel's unscaled size.
   int mPanelWidth = 0;
   int mPanelHeight = 0;
+
+  // Shared with the threads that save and restore: a few fields copied under the lock, never a
+  // call into the editor while it is held.
+  mutable std::mutex mSizeMutex;
+  bool mOpen = false;
+  // The open editor's size as it last reported it, or the closed editor's remembered one.
+  EditorSize mSize;
+  // A restored size the open editor has not taken yet.
+  std::optional<EditorSize> mRestoredSize;
 };
 
 } // namespace iplug

@@ -157,10 +157,10 @@ void IPlugAAX::EndInformHostOfParamChange(int paramIdx)
 
 AAX_Result IPlugAAX::SetControlHighlightInfo(const std::string& id, bool highlighted, int colour)
 {
-  IEditorView* view = GetEditorView();
-  if (!view)
+  // Any thread may ask; the editor marks its controls on its own thread.
+  if (!EditorIsOpen())
     return AAX_ERROR_INVALID_PARAMETER_ID;
-  view->SetParameterHighlight(std::atoi(id.c_str()) - 1, highlighted, colour);
+  EnqueueHighlightForEditor(std::atoi(id.c_str()) - 1, highlighted, colour);
   return AAX_SUCCESS;
 }
 
@@ -245,11 +245,11 @@ AAX_Result IPlugAAX::SetChunk(int32_t chunkID, const AAX_CChunkRecord& record)
   const IByteChunk chunk(data.data(), data.size());
   UnserializeState(chunk, 0);
 
-  // The host's copies and the editor follow the restored values.
+  // The host's copies follow the restored values, and the editor shows them at its next tick,
+  // after any host change that waited for it from before.
   for (int i = 0; i < NParams(); ++i)
     mParameterManager.SetParameterNormalizedValue(ParamID(i), GetParam(i)->GetNormalized());
-  for (int i = 0; i < NParams(); ++i)
-    SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized());
+  EnqueueAllValuesForEditor();
   mNumChanges.fetch_add(1);
   return AAX_SUCCESS;
 }

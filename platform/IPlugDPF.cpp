@@ -157,14 +157,18 @@ void IPlugDPF::setParameterValue(uint32_t index, float value)
   // the renderer delivers values the same way, so the same settings give the same bits.
   param->Set(static_cast<double>(value));
   OnParamChange(static_cast<int>(index), kHost);
-  // A change may come with no block at all: a CLAP host flushes parameters of an active
-  // plug-in outside any process call, and DPF reads the latency right after the flush (and
-  // after every process call and LV2 run) to tell the host. The delay the new settings cause
-  // is reported now, not one call late; the next block runs on these settings and reports the
-  // same value from its own.
-  const int latency = CurrentLatency();
-  if (latency != GetLatency())
-    SetLatency(latency);
+  // While the plug-in is inactive (a CLAP host flushing values before activation) no block
+  // will report the delay the new settings cause, so it is reported now. While it is active,
+  // this call may come from a thread other than the audio thread (a VST3 controller, the
+  // standalone's window) while DPF's wrapper reads the latency there: the next block, run for
+  // the call that delivered the change when it carries no frames, reports it from the settings
+  // it runs on.
+  if (!mActive.load(std::memory_order_acquire))
+  {
+    const int latency = CurrentLatency();
+    if (latency != GetLatency())
+      SetLatency(latency);
+  }
 }
 
 void IPlugDPF::loadProgram(uint32_t index)
@@ -213,6 +217,13 @@ void IPlugDPF::activate()
   SetLatency(CurrentLatency());
   mBypassDelay.Clear();
   mResetPending = true;
+  mActive.store(true, std::memory_order_release);
+}
+
+void IPlugDPF::deactivate()
+{
+  mActive.store(false, std::memory_order_release);
+  OnActivate(false);
 }
 
 void IPlugDPF::run(const float** inputs, float** outputs, uint32_t frames)
@@ -221,9 +232,11 @@ void IPlugDPF::run(const float** inputs, float** outputs, uint32_t frames)
   {
     mResetPending = false;
     OnReset();
-    if (CurrentLatency() != GetLatency())
-      SetLatency(CurrentLatency());
   }
+  // The delay of the settings this block runs on, before the bypass line reads it: a change
+  // that came from another thread while active has waited for this.
+  if (CurrentLatency() != GetLatency())
+    SetLatency(CurrentLatency());
   const int nFrames = static_cast<int>(frames);
   if (mBypassed.load(std::memory_order_relaxed))
   {

@@ -64,6 +64,7 @@ protected:
 
   // ---- Processing
   void activate() override;
+  void deactivate() override;
   void run(const float** inputs, float** outputs, uint32_t frames) override;
   void bufferSizeChanged(uint32_t newBufferSize) override;
   void sampleRateChanged(double newSampleRate) override;
@@ -75,6 +76,8 @@ private:
 
   DPFInstanceInfo mInfo;
   std::atomic<bool> mBypassed{false};
+  // Between activate and deactivate: blocks may run, and report the latency.
+  std::atomic<bool> mActive{false};
   // LV2 hosts deliver the controls at the start of the first block after activation: the
   // reset that makes the settings hold from the first sample waits until they are in.
   bool mResetPending = true;

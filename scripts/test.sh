@@ -34,12 +34,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== ThreadSanitizer build and the tests that run threads"
 # Its own build: the thread sanitizer cannot share one with the address sanitizer. Only the
-# targets that hold the tests running threads are built (tests/threads, and the module with its
-# factory test), and only the tests labelled "threads" run; the first report fails the run.
+# targets that hold the tests running threads are built (tests/threads with the real editor, the
+# module with its factory test, and the DPF plug-in with its editor bridge), and only the tests
+# labelled "threads" run; the first report fails the run.
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALE_TSAN=ON \
-  -DCORVALE_BUILD_PLUGINS=OFF -DCORVALE_BUILD_TESTS=ON -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF \
+  -DCORVALE_BUILD_PLUGINS=ON -DCORVALE_BUILD_TESTS=ON -DCORVALE_BUILD_BENCH=OFF -DCORVALE_BUILD_ART=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${launcher[@]}" >/dev/null
-cmake --build "$root/build-tsan" -j"$jobs" --target corvale_thread_tests corvale_module_thread_tests
+cmake --build "$root/build-tsan" -j"$jobs" --target corvale_thread_tests corvale_module_thread_tests \
+  corvale_dpf_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$root/build-tsan" -L threads -j"$jobs" --output-on-failure
 

@@ -76,6 +76,7 @@ void IGraphics::Resize(int width, int height, float scale)
     mCornerResizer->OnRescale();
   UpdateWindowSize();
   SetAllControlsDirty();
+  mDelegate.OnEditorResized(*this);
 }
 
 void IGraphics::SetScreenScale(float factor)
@@ -199,8 +200,13 @@ void IGraphics::RescaleControls()
 void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue)
 {
   for (auto& control : mControls)
-    if (control->GetParamIdx() == paramIdx && control.get() != mMouseCapture)
-      control->SetValueFromDelegate(normalizedValue);
+    if (control->GetParamIdx() == paramIdx)
+    {
+      if (control.get() == mMouseCapture)
+        mCaptureMissedChange = true;
+      else
+        control->SetValueFromDelegate(normalizedValue);
+    }
 }
 
 void IGraphics::SetHostHighlight(int paramIdx, bool highlighted, int colour)

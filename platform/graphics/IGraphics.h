@@ -5,7 +5,8 @@
 // for redrawing at each tick of the redraw clock.
 //
 // A window (or a test) drives it: mouse events through OnMouse*, the clock through Tick(),
-// prompts and the cursor through an IGraphicsWindow. All calls belong to one thread.
+// prompts and the cursor through an IGraphicsWindow. All calls belong to one thread, the
+// editor's: other threads reach it only through its delegate, which it reads at each tick.
 #pragma once
 
 #include "BitmapCache.h"
@@ -63,7 +64,8 @@ public:
   int WindowHeight() const { return mWindowHeight; }
 
   // Holds the size and scale within their limits; when anything changed, moves the corner
-  // resizer, asks the window and the host for the new window size and redraws everything.
+  // resizer, asks the window and the host for the new window size, redraws everything and
+  // tells the delegate, whose saved state records the open editor's size.
   void Resize(int width, int height, float scale);
   // Adopts a screen factor as given: new window size, art reloaded for it, everything redrawn.
   void SetScreenScale(float factor);
@@ -78,7 +80,8 @@ public:
   int GetEditorHeight() const override { return mHeight; }
   float GetEditorScale() const override { return mDrawScale; }
   void ResizeEditor(int width, int height, float scale) override { Resize(width, height, scale); }
-  // Moves every control of the parameter to the value, except one the mouse holds.
+  // Moves every control of the parameter to the value, except one the mouse holds, which shows
+  // its parameter's value when released.
   void SetControlValueFromDelegate(int paramIdx, double normalizedValue) override;
   void SetParameterHighlight(int paramIdx, bool highlighted, int colour) override
   {
@@ -229,6 +232,8 @@ private:
   std::vector<IRECT> mDirtyRegions;
 
   IControl* mMouseCapture = nullptr;
+  // A host change reached the parameter of the control the mouse holds.
+  bool mCaptureMissedChange = false;
   IControl* mMouseOver = nullptr;
   int mGestureParam = kNoParameter;
   bool mButtonHeld = false;

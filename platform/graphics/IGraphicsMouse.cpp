@@ -74,6 +74,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
     return;
 
   mMouseCapture = control;
+  mCaptureMissedChange = false;
   if (paramIdx != kNoParameter)
   {
     mGestureParam = paramIdx;
@@ -110,6 +111,11 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
     mMouseCapture = nullptr;
     control->OnMouseUp(ux, uy, mod);
     EndGesture();
+    // A host change the held control was not shown: it shows its parameter as it is now.
+    if (mCaptureMissedChange)
+      if (const IParam* param = mDelegate.GetParam(control->GetParamIdx()))
+        control->SetValueFromDelegate(param->GetNormalized());
+    mCaptureMissedChange = false;
   }
 }
 

@@ -361,11 +361,13 @@ TEST_F(ChunkFixture, RestoreUpdatesHostCopiesEditorAndChangeCounter)
     EXPECT_EQ(host.requests[static_cast<size_t>(i)].first, hosted.GetParamHostID(i));
     EXPECT_EQ(host.requests[static_cast<size_t>(i)].second, hosted.GetParam(i)->GetNormalized());
   }
-  ASSERT_EQ(view.shown.size(), 9u) << "and to the open editor's controls";
+  EXPECT_TRUE(view.shown.empty()) << "nothing reaches the editor from the restoring thread";
+  hosted.DrainParamChangesForEditor();
+  ASSERT_EQ(view.shown.size(), 9u) << "the open editor's controls take the values at its tick";
   EXPECT_EQ(view.shown[0], std::make_pair(0, 10.0 / 12.0));
   EXPECT_EQ(view.resizes, 0) << "the stored head was zeros: the open editor keeps its size";
 
-  // A complete head resizes the open editor at once.
+  // A complete head resizes the open editor at its tick, and is saved from the restore on.
   data = SaveChunk(hosted);
   const int32_t width = 575, height = 333;
   const float scale = 1.5f;
@@ -373,6 +375,9 @@ TEST_F(ChunkFixture, RestoreUpdatesHostCopiesEditorAndChangeCounter)
   std::memcpy(data.data() + 4, &height, 4);
   std::memcpy(data.data() + 8, &scale, 4);
   hosted.SetChunk(kChunkID, Record(data));
+  EXPECT_EQ(view.resizes, 0);
+  EXPECT_EQ(SaveChunk(hosted), data);
+  hosted.DrainParamChangesForEditor();
   EXPECT_EQ(view.resizes, 1);
   EXPECT_EQ(view.width, 575);
   EXPECT_EQ(view.height, 333);

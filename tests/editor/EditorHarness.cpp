@@ -3,7 +3,21 @@
 #include "editor/CorvaleEditor.h"
 #include "platform/graphics/IBitmapControl.h"
 
+#include <cstring>
+
 namespace editortest {
+
+// A chunk with the given editor part and the plug-in's present values.
+AAX_CChunkRecord ChunkWithEditor(const Corvale& plug, int32_t width, int32_t height, float scale)
+{
+  AAX_CChunkRecord record;
+  EXPECT_EQ(plug.GetChunk(plug.GetUniqueID(), record), AAX_SUCCESS);
+  record.SetChunkID(plug.GetUniqueID());
+  std::memcpy(record.Data(), &width, 4);
+  std::memcpy(record.Data() + 4, &height, 4);
+  std::memcpy(record.Data() + 8, &scale, 4);
+  return record;
+}
 
 CorvaleEditor::CorvaleEditor()
   : MouseDriver(ui)

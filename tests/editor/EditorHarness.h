@@ -70,6 +70,9 @@ struct RecordingWindow : IGraphicsWindow
 
 using testsupport::RecordingHostView;
 
+// A chunk with the given editor part and the plug-in's present values.
+AAX_CChunkRecord ChunkWithEditor(const Corvale& plug, int32_t width, int32_t height, float scale);
+
 using testsupport::Left;
 using testsupport::Right;
 

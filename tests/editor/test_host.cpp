@@ -242,13 +242,19 @@ TEST_F(CorvaleEditor, SwitchDoubleClicksAreTwoOfferedPresses)
   }
 }
 
-TEST_F(CorvaleEditor, HighlightRequestsNeedAnOpenEditor)
+// The host may ask from any thread: the controls are marked by the editor's own tick.
+TEST_F(CorvaleEditor, HighlightRequestsNeedAnOpenEditorAndShowAtItsTick)
 {
+  ui->Tick();
   EXPECT_EQ(plug.SetControlHighlightInfo("1", true, 2), AAX_SUCCESS);
+  EXPECT_FALSE(Ctl(kGainCtl)->GetHighlighted()) << "nothing marked from the host's call";
+  EXPECT_FALSE(ui->IsDirty());
+  ui->Tick();
   for (int i = 0; i < ui->NControls(); ++i)
     EXPECT_EQ(Ctl(i)->GetHighlighted(), i == kGainCtl) << "control " << i;
   EXPECT_EQ(Ctl(kGainCtl)->GetHighlightColour(), 2);
   EXPECT_EQ(plug.SetControlHighlightInfo("1", false, 2), AAX_SUCCESS);
+  ui->Tick();
   EXPECT_FALSE(Ctl(kGainCtl)->GetHighlighted());
 
   Close();

@@ -92,18 +92,6 @@ TEST_F(CorvaleEditor, ReopensAtTheScaleItClosedAt)
   EXPECT_EQ(Frame(kGainCtl), 5);
 }
 
-// A chunk with the given editor part and the plug-in's present values.
-AAX_CChunkRecord ChunkWithEditor(const Corvale& plug, int32_t width, int32_t height, float scale)
-{
-  AAX_CChunkRecord record;
-  EXPECT_EQ(plug.GetChunk(plug.GetUniqueID(), record), AAX_SUCCESS);
-  record.SetChunkID(plug.GetUniqueID());
-  std::memcpy(record.Data(), &width, 4);
-  std::memcpy(record.Data() + 4, &height, 4);
-  std::memcpy(record.Data() + 8, &scale, 4);
-  return record;
-}
-
 TEST_F(CorvaleEditor, StateChunkCarriesTheEditorScale)
 {
   // Saved from an open editor at 2.0, restored into a new instance that has never shown one.
@@ -162,6 +150,7 @@ TEST_F(CorvaleEditor, StateChunkCarriesTheEditorScale)
     ASSERT_EQ(plug.SetChunk(plug.GetUniqueID(), ChunkWithEditor(plug, c.width, c.height, c.stored)), AAX_SUCCESS);
     if (!c.openWhileRestoring)
       Open();
+    ui->Tick(); // an open editor takes a restored size at its tick
     EXPECT_EQ(ui->GetDrawScale(), c.expected);
     EXPECT_EQ(ui->Width(), 575);
     EXPECT_EQ(ui->Height(), 333);

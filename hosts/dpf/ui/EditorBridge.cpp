@@ -96,9 +96,11 @@ void EditorBridge::StateChanged(const std::string& key, const std::string& value
 void EditorBridge::ApplySize(const EditorSize& size)
 {
   // The processing side has this size already: resizing to it sends nothing back. The
-  // restore rules (a zero leaves the open editor alone) are the delegate's.
+  // restore rules (a zero leaves the open editor alone) are the delegate's; the host calls on
+  // the editor's own thread, so the editor takes the size at once.
   mSentSize = size;
   mPlug->ApplyEditorSize(size);
+  mPlug->ApplyRestoredSizeToEditor();
 }
 
 // ---- IGraphicsWindow
