@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "CliError.h"
+#include "FilePaths.h"
 #include "Parallel.h"
 #include "ProgressBar.h"
 
@@ -12,19 +13,32 @@ namespace cli {
 
 namespace {
 
-std::string Render(const RenderTarget& target, const RenderSettings& settings, ProgressBar& progress)
+// Where the line about each file written goes: standard output, unless the audio does.
+std::FILE* ReportStream(const std::vector<RenderTarget>& targets)
+{
+  for (const RenderTarget& target : targets)
+    if (IsStandardStream(target.output))
+      return stderr;
+  return stdout;
+}
+
+std::string Render(const RenderTarget& target, const RenderSettings& settings, ProgressBar& progress,
+                   std::FILE* report)
 {
   if (!target.refusal.empty())
     return target.refusal;
+  const std::string input = ShownInput(target.input);
   try
   {
     const RenderResult result = RenderFile(target.input, target.output, settings, &progress);
+    if (report)
+      progress.Message(DescribeRender(target.output, result, settings.compensateLatency), report);
     if (result.missingFrames > 0)
-      progress.Message("corvale: warning: " + target.input + " is cut short: its header announces " +
+      progress.Message("corvale: warning: " + input + " is cut short: its header announces " +
                        std::to_string(result.missingFrames) + " more frames than it holds; rendered the " +
                        std::to_string(result.frames) + " there");
     if (result.unappliedChanges > 0)
-      progress.Message("corvale: warning: " + target.input + " ends after block " + std::to_string(result.blocks - 1) +
+      progress.Message("corvale: warning: " + input + " ends after block " + std::to_string(result.blocks - 1) +
                        "; " + std::to_string(result.unappliedChanges) +
                        " automation change(s) for later blocks were not applied");
     return "";
@@ -35,7 +49,7 @@ std::string Render(const RenderTarget& target, const RenderSettings& settings, P
   }
   catch (const std::exception& e)
   {
-    return target.input + ": " + e.what();
+    return input + ": " + e.what();
   }
 }
 
@@ -77,16 +91,18 @@ int RenderAll(const std::vector<RenderTarget>& targets, const RenderSettings& se
   if (terminal)
     for (const RenderTarget& target : targets)
       seconds += target.refusal.empty() ? ProbeSeconds(target.input) : 0.0;
-  ProgressBar progress(seconds, terminal);
+  ProgressBar progress(seconds, terminal, static_cast<int>(targets.size()));
+  std::FILE* report = quiet ? nullptr : ReportStream(targets);
 
   std::atomic<int> failures{0};
   Parallel(targets.size(), WorkersTheDescriptorsAllow(std::max(workers, 1)), [&](size_t i) {
-    const std::string failure = Render(targets[i], settings, progress);
+    const std::string failure = Render(targets[i], settings, progress, report);
     if (!failure.empty())
     {
       ++failures;
       progress.Message("corvale: " + failure);
     }
+    progress.FileDone();
   });
   return failures;
 }

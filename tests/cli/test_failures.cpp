@@ -42,6 +42,7 @@ protected:
     fs::create_directory(Path("sub"));
     fs::create_symlink("in.wav", Path("symlink.wav"));
     fs::create_hard_link(Path("in.wav"), Path("hardlink.wav"));
+    fs::create_symlink("to-be.bin", Path("dangling.wav")); // leads to a file not there yet
     // Cut mid-stream: the header reads, the decoder fails once the render is under way.
     WriteAudio(Path("whole.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, {TestSignal(48000, 0.013, 0.7, 2)});
     const std::string flac = ReadBytes(Path("whole.flac"));
@@ -125,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"SaveStateOverOutput", RENDER_TO_EXISTING("--save-state", "./existing.wav"), 1, {"existing.wav", "output"}},
     FailureCase{"SaveStateOverStateRead", RENDER_TO_EXISTING("--state", "state.bin", "--save-state", "sub/../state.bin"), 1,
                 {"state.bin", "--state"}},
+    // Reproduction: the audio went into to-be.bin through the link, the state then replaced it.
+    FailureCase{"SaveStateWhereTheOutputLinkLeads", Args{"render", "in.wav", "dangling.wav", "--save-state", "to-be.bin"},
+                1, {"--save-state", "to-be.bin", "dangling.wav"}},
     FailureCase{"SaveStateOverAutomation", RENDER_TO_EXISTING("--automation", "automation.txt", "--save-state",
                                                               "automation.txt"), 1, {"automation.txt", "automation"}},
     FailureCase{"SaveStateOverBatchInput", Args{"render", "--out-dir", "sub", "in.wav", "--save-state", "in.wav"}, 1,
