@@ -44,6 +44,9 @@ std::vector<std::string> SplitFields(const std::string& line)
 std::vector<AutomationEvent> ParseAutomation(const std::string& text, const std::string& name)
 {
   std::vector<AutomationEvent> events;
+  // Windows editors save "Unicode" as UTF-16: every other byte a NUL, which no message shows.
+  if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0)
+    throw UsageError(name + ": is UTF-16 text; save it as UTF-8 or plain text");
   const std::string kByteOrderMark = "\xEF\xBB\xBF";
   std::istringstream lines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size())
                                                                                           : text);
@@ -56,17 +59,17 @@ std::vector<AutomationEvent> ParseAutomation(const std::string& text, const std:
       continue;
     const std::vector<std::string> fields = SplitFields(line);
     if (fields.size() != 3)
-      throw UsageError(where + ": expected BLOCK,NAME,VALUE, got \"" + line + "\"");
+      throw UsageError(where + ": expected BLOCK,NAME,VALUE, got " + Quoted(line));
 
     long long block = -1;
     const std::string& blockText = fields[0];
     const auto [end, error] = std::from_chars(blockText.data(), blockText.data() + blockText.size(), block);
     if (blockText.empty() || blockText[0] == '-' || error != std::errc() || end != blockText.data() + blockText.size())
-      throw UsageError(where + ": \"" + blockText + "\" is not a block index (a whole number from 0)");
+      throw UsageError(where + ": " + Quoted(blockText) + " is not a block index (a whole number from 0)");
 
     const ParamOption* option = FindParamOption(fields[1]);
     if (!option)
-      throw UsageError(where + ": unknown parameter \"" + fields[1] + "\"; use " + ParamOptionNames());
+      throw UsageError(where + ": unknown parameter " + Quoted(fields[1]) + "; use " + ParamOptionNames());
     const double value = ParseParamValueOrThrow(*option, fields[2], where + ": " + option->name);
     events.push_back({block, option->index, value, lineNumber});
   }

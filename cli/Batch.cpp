@@ -4,6 +4,7 @@
 #include "FilePaths.h"
 #include "Parallel.h"
 #include "ProgressBar.h"
+#include "StagedFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -95,6 +96,7 @@ int RenderAll(const std::vector<RenderTarget>& targets, const RenderSettings& se
   std::FILE* report = quiet ? nullptr : ReportStream(targets);
 
   std::atomic<int> failures{0};
+  const InterruptsToWatcher interrupts;
   Parallel(targets.size(), WorkersTheDescriptorsAllow(std::max(workers, 1)), [&](size_t i) {
     const std::string failure = Render(targets[i], settings, progress, report);
     if (!failure.empty())

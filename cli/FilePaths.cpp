@@ -3,6 +3,7 @@
 #include "CliError.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -45,6 +46,30 @@ bool SameFile(const std::string& a, Role roleA, const std::string& b, Role roleB
 std::string SystemMessage(const std::string& what, int error)
 {
   return what + ": " + std::strerror(error);
+}
+
+std::string Quoted(const std::string& text)
+{
+  static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+  std::string shown = "\"";
+  for (size_t i = 0; i < text.size(); ++i)
+  {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (text.compare(i, kByteOrderMark.size(), kByteOrderMark) == 0)
+    {
+      shown += "\\uFEFF";
+      i += kByteOrderMark.size() - 1;
+    }
+    else if (c < 0x20 || c == 0x7F || c == 0xFE || c == 0xFF)
+    {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    }
+    else
+      shown += static_cast<char>(c);
+  }
+  return shown + "\"";
 }
 
 bool IsStandardStream(const std::string& path)

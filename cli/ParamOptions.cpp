@@ -169,7 +169,7 @@ double ParseParamValueOrThrow(const ParamOption& option, const std::string& text
 {
   if (const std::optional<double> value = ParseParamValue(option, text))
     return *value;
-  throw UsageError(where + ": \"" + text + "\" is not accepted; use " + AcceptedValues(option));
+  throw UsageError(where + ": " + Quoted(text) + " is not accepted; use " + AcceptedValues(option));
 }
 
 std::string AcceptedValues(const ParamOption& option)

@@ -324,6 +324,7 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   };
   for (;;)
   {
+    StopIfInterrupted();
     const int frames = static_cast<int>(in.ReadFloat(interleaved.data(), blockSize));
     if (frames == 0)
       break;
@@ -343,6 +344,7 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   writer.Limit(result.frames);
   while (writer.Written() < result.frames)
   {
+    StopIfInterrupted();
     const long long wanted = result.frames - writer.Written() + writer.PendingSkip();
     const int frames = static_cast<int>(std::min<long long>(wanted, blockSize));
     processBlock(frames);

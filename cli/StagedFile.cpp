@@ -22,6 +22,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -292,7 +294,53 @@ void SyncFolder(int dirFd, const std::string& dir, const std::string& shown)
     throw CliError(SystemMessage(shown + ": cannot flush its folder " + dir, errno));
 }
 
+// The signals the handler took over, for the watcher thread; set before it starts.
+sigset_t gWatched;
+std::atomic<bool> gWatching{false};
+
+[[noreturn]] void WatchSignals()
+{
+  for (;;)
+  {
+    int signalNumber = 0;
+    if (::sigwait(&gWatched, &signalNumber) != 0)
+      continue;
+    // Unblocked here, so that the handler's own raise of the signal reaches this thread.
+    ::pthread_sigmask(SIG_UNBLOCK, &gWatched, nullptr);
+    RemoveTemporariesAndDie(signalNumber);
+  }
+}
+
+void StartWatcher()
+{
+  sigset_t before;
+  // Started with the signals blocked, as sigwait needs, and so before any can reach it.
+  ::pthread_sigmask(SIG_BLOCK, &gWatched, &before);
+  try
+  {
+    std::thread(WatchSignals).detach();
+    gWatching.store(true);
+  }
+  catch (const std::system_error&)
+  {
+    // No thread to spare (a process limit): the signals reach the handler on any thread.
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 } // namespace
+
+InterruptsToWatcher::InterruptsToWatcher()
+{
+  InstallCleanupHandlers();
+  mBlocked = gWatching.load() && ::pthread_sigmask(SIG_BLOCK, &gWatched, &mBefore) == 0;
+}
+
+InterruptsToWatcher::~InterruptsToWatcher()
+{
+  if (mBlocked)
+    ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr);
+}
 
 void InstallCleanupHandlers()
 {
@@ -301,6 +349,7 @@ void InstallCleanupHandlers()
     struct sigaction action{};
     action.sa_handler = RemoveTemporariesAndDie;
     sigemptyset(&action.sa_mask);
+    sigemptyset(&gWatched);
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     {
       // An ignored signal was ignored on purpose by whoever started us (nohup, a background
@@ -309,13 +358,21 @@ void InstallCleanupHandlers()
       if (::sigaction(signalNumber, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
         continue;
       ::sigaction(signalNumber, &action, nullptr);
+      sigaddset(&gWatched, signalNumber);
     }
+    StartWatcher();
     // A reader that went away (`2>&1 | head`) or a file-size limit must not end the process
     // between two files: the write that meets them fails instead, and the failure is reported
     // and cleaned up like any other.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
   });
+}
+
+void StopIfInterrupted()
+{
+  if (gDying.load(std::memory_order_relaxed))
+    StopForGood();
 }
 
 StagedFile::Staging StagedFile::DefaultStaging()

@@ -20,6 +20,7 @@
 // so is "-", standard output; anything else (a block device, a socket) is refused.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace cli {
@@ -87,5 +88,27 @@ private:
 // SIGPIPE and SIGXFSZ are ignored, so that a closed pipe or a file-size limit shows as a write
 // error the caller reports and cleans up after, rather than a silent death.
 void InstallCleanupHandlers();
+
+// While one lives, the interrupting signals are blocked on the thread that made it and on the
+// threads that thread starts (a batch's workers): they go to a thread of their own that sleeps
+// until one comes. Woken, it runs at once; a worker would wait for its turn on the cores behind
+// a thousand others first. Where that thread could not be started, nothing is blocked.
+class InterruptsToWatcher
+{
+public:
+  InterruptsToWatcher();
+  ~InterruptsToWatcher();
+  InterruptsToWatcher(const InterruptsToWatcher&) = delete;
+  InterruptsToWatcher& operator=(const InterruptsToWatcher&) = delete;
+
+private:
+  sigset_t mBefore{};
+  bool mBlocked = false;
+};
+
+// For long work, between its steps (a render's blocks): once an interrupting signal has come,
+// the calling thread stops here for good. A thousand renders that ran on would share the cores
+// with the handler and slow its clean-up to seconds; stopped, they leave the cores to it.
+void StopIfInterrupted();
 
 } // namespace cli

@@ -54,6 +54,9 @@ protected:
     WriteText(Path("flag.txt"), "0,mic,yes\n");
     WriteText(Path("nan.txt"), "0,gain,30dB\n8,output,nan\n");
     WriteText(Path("automation.txt"), "0,gain,30dB\n");
+    // Two files joined, the second's byte-order mark now inside; a "Unicode" save from Windows.
+    WriteText(Path("joined.txt"), "0,gain,30dB\n\xEF\xBB\xBF" "1,gain,35dB\n");
+    WriteText(Path("utf16.txt"), std::string("\xFF\xFE" "0\0,\0g\0a\0i\0n\0,\0" "3\0" "0\0d\0B\0\n\0", 26));
     WriteText(Path("state.bin"), StateChunk(kDefaultValues));
     WriteText(Path("empty.bin"), "");
     WriteText(Path("big.bin"), std::string(5000, '\0'));
@@ -109,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"AutomationBadValue", RENDER_TO_EXISTING("--automation", "value.txt"), 2, {"value.txt:3", "75Hz", "hpf"}},
     FailureCase{"AutomationNegativeBlock", RENDER_TO_EXISTING("--automation", "block.txt"), 2, {"block.txt:1", "-1"}},
     FailureCase{"AutomationFlagWord", RENDER_TO_EXISTING("--automation", "flag.txt"), 2, {"flag.txt:1", "yes", "on"}},
+    // Reproductions: the mark was shown as nothing, the UTF-16 text cut at its first NUL.
+    FailureCase{"AutomationMarkInside", RENDER_TO_EXISTING("--automation", "joined.txt"), 2,
+                {"joined.txt:2", "\"\\uFEFF1\""}},
+    FailureCase{"AutomationUtf16", RENDER_TO_EXISTING("--automation", "utf16.txt"), 2, {"utf16.txt", "UTF-16", "UTF-8"}},
     FailureCase{"AutomationNotANumber", RENDER_TO_EXISTING("--automation", "nan.txt"), 2, {"nan.txt:2", "nan"}},
     // State files, given to render and to the state command.
     FailureCase{"StateEmpty", RENDER_TO_EXISTING("--state", "empty.bin"), 2, {"empty.bin", "empty", "84 bytes"}},
