@@ -2,6 +2,8 @@
 
 #include "AudioFileFormat.h"
 #include "CliError.h"
+#include "FilePaths.h"
+#include "WavStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,42 +23,101 @@ namespace {
 // several threads, and each must report its own reason.
 std::mutex gOpenMutex;
 
-uint32_t Little32(const unsigned char* p)
+uint64_t Little(const unsigned char* p, int bytes)
 {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i)
+    value = value << 8 | p[i];
+  return value;
 }
 
-uint32_t Big32(const unsigned char* p)
+uint64_t Big(const unsigned char* p, int bytes)
 {
-  return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+  uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i)
+    value = value << 8 | p[i];
+  return value;
 }
 
-// The bytes the audio chunk of a WAV ("data") or AIFF ("SSND") file announces beyond the end of
-// the file. A size of 0 or all ones is a streaming writer's "unknown", not a cut.
+// How a container lays out its chunks, as far as finding the audio chunk and the size it
+// announces goes.
+struct ChunkLayout
+{
+  const char* magic;          // at the start of the file
+  const char* forms[2];       // one of them at formAt
+  size_t formAt;
+  size_t firstChunk;
+  size_t idBytes;             // a chunk's identifier (W64: a 16-byte GUID, named by its first 4)
+  int sizeBytes;              // the size field after it
+  bool bigEndian;
+  bool sizeIncludesHeader;
+  size_t align;
+  const char* audioChunk;
+};
+
+constexpr ChunkLayout kLayouts[] = {
+  {"RIFF", {"WAVE", nullptr}, 8, 12, 4, 4, false, false, 2, "data"},
+  {"RF64", {"WAVE", nullptr}, 8, 12, 4, 4, false, false, 2, "data"},
+  {"FORM", {"AIFF", "AIFC"}, 8, 12, 4, 4, true, false, 2, "SSND"},
+  {"riff", {"wave", nullptr}, 24, 40, 16, 8, false, true, 8, "data"},
+};
+
+const ChunkLayout* LayoutOf(const unsigned char* head)
+{
+  for (const ChunkLayout& layout : kLayouts)
+    if (std::memcmp(head, layout.magic, 4) == 0)
+      for (const char* form : layout.forms)
+        if (form && std::memcmp(head + layout.formAt, form, 4) == 0)
+          return &layout;
+  return nullptr;
+}
+
+// An RF64 file gives its audio chunk's real size in the "ds64" chunk that comes first; the
+// chunk's own 32-bit field then holds all ones.
+uint64_t Ds64DataSize(int fd)
+{
+  unsigned char ds64[36];
+  if (::pread(fd, ds64, sizeof ds64, 12) != static_cast<ssize_t>(sizeof ds64) || std::memcmp(ds64, "ds64", 4) != 0)
+    return 0;
+  return Little(ds64 + 16, 8);
+}
+
+// The bytes the audio chunk of a WAV, RF64, W64 or AIFF file announces beyond the end of the
+// file. A size of 0 or all ones is a streaming writer's "unknown", not a cut.
 long long MissingAudioBytes(int fd, long long fileSize)
 {
-  unsigned char head[12];
+  unsigned char head[40];
   if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
     return 0;
-  const bool riff = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-  const bool form =
-    std::memcmp(head, "FORM", 4) == 0 && (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
-  if (!riff && !form)
+  const ChunkLayout* layout = LayoutOf(head);
+  if (!layout)
     return 0;
-  const char* audioChunk = riff ? "data" : "SSND";
-  long long offset = sizeof head;
-  for (int chunk = 0; chunk < 1000 && offset + 8 <= fileSize; ++chunk)
+  const bool rf64 = std::memcmp(layout->magic, "RF64", 4) == 0;
+  const size_t headerBytes = layout->idBytes + static_cast<size_t>(layout->sizeBytes);
+  const uint64_t allOnes = layout->sizeBytes == 8 ? ~uint64_t(0) : 0xFFFFFFFFu;
+  long long offset = static_cast<long long>(layout->firstChunk);
+  for (int chunk = 0; chunk < 1000 && offset + static_cast<long long>(headerBytes) <= fileSize; ++chunk)
   {
-    unsigned char header[8];
-    if (::pread(fd, header, sizeof header, offset) != static_cast<ssize_t>(sizeof header))
+    unsigned char header[24];
+    if (::pread(fd, header, headerBytes, offset) != static_cast<ssize_t>(headerBytes))
       return 0;
-    const uint32_t size = riff ? Little32(header + 4) : Big32(header + 4);
-    if (std::memcmp(header, audioChunk, 4) == 0)
+    const unsigned char* sizeField = header + layout->idBytes;
+    uint64_t size = layout->bigEndian ? Big(sizeField, layout->sizeBytes) : Little(sizeField, layout->sizeBytes);
+    if (layout->sizeIncludesHeader)
+      size = size < headerBytes ? 0 : size - headerBytes;
+    if (std::memcmp(header, layout->audioChunk, 4) == 0)
     {
-      const long long held = fileSize - (offset + 8);
-      return size == 0 || size == 0xFFFFFFFFu || size <= held ? 0 : static_cast<long long>(size) - held;
+      if (rf64 && size == allOnes)
+        size = Ds64DataSize(fd);
+      const long long held = fileSize - (offset + static_cast<long long>(headerBytes));
+      return size == 0 || size == allOnes || size <= static_cast<uint64_t>(held)
+               ? 0
+               : static_cast<long long>(size - static_cast<uint64_t>(held));
     }
-    offset += 8 + static_cast<long long>(size) + (size & 1);
+    if (size > static_cast<uint64_t>(fileSize))
+      return 0;
+    const uint64_t step = headerBytes + size;
+    offset += static_cast<long long>((step + layout->align - 1) / layout->align * layout->align);
   }
   return 0;
 }
@@ -95,6 +156,7 @@ AudioFile::AudioFile(SNDFILE* file, const SF_INFO& info, std::string path)
 
 AudioFile::AudioFile(AudioFile&& other) noexcept
   : mFile(other.mFile)
+  , mStream(std::move(other.mStream))
   , mInfo(other.mInfo)
   , mMissingFrames(other.mMissingFrames)
   , mClipping(other.mClipping)
@@ -108,14 +170,23 @@ AudioFile::AudioFile(AudioFile&& other) noexcept
 AudioFile::~AudioFile()
 {
   if (mFile)
+  {
+    // A failed render's stream takes nothing more: the sizes libsndfile writes at the end
+    // would only be dropped, and a header not sent yet would announce audio that never comes.
+    if (mStream)
+      mStream->Abandon();
     sf_close(mFile);
+  }
 }
 
-AudioFile AudioFile::OpenRead(const std::string& path)
+AudioFile AudioFile::OpenRead(const std::string& given)
 {
   // Opened by us rather than by libsndfile so that a missing or protected file is reported
-  // with the system's reason instead of a generic "cannot open".
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // with the system's reason instead of a generic "cannot open". Standard input is read
+  // through a copy of its descriptor, which libsndfile may close.
+  const std::string path = ShownInput(given);
+  const int fd = IsStandardStream(given) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                         : ::open(given.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     throw CliError(SystemMessage(path, errno));
   struct stat st{};
@@ -155,24 +226,44 @@ AudioFile AudioFile::OpenWrite(int fd, const std::string& shownPath, const SF_IN
     throw CliError(shownPath + ": cannot write " + DescribeFormat(info.format) + " at " +
                    std::to_string(info.samplerate) + " Hz with " + std::to_string(info.channels) +
                    " channel(s)");
-  // libsndfile gets a descriptor of its own, which it closes whatever happens (see OpenRead);
-  // the caller's stays the caller's to close.
-  const int ownFd = ::dup(fd);
-  if (ownFd < 0)
+  struct stat st{};
+  if (::fstat(fd, &st) != 0)
     throw CliError(SystemMessage(shownPath, errno));
+  std::unique_ptr<WavStream> stream;
+  SNDFILE* file = nullptr;
   const std::lock_guard<std::mutex> lock(gOpenMutex);
-  SNDFILE* file = sf_open_fd(ownFd, SFM_WRITE, &writeInfo, SF_TRUE);
+  if (!S_ISREG(st.st_mode))
+  {
+    if (!WavStream::Carries(info.format))
+      throw CliError(shownPath + ": a pipe or a device takes the audio as it is made, which a " +
+                     DescribeFormat(info.format) + " file cannot be written as; WAV can");
+    stream = std::make_unique<WavStream>(fd);
+    file = sf_open_virtual(&WavStream::Io(), SFM_WRITE, &writeInfo, stream.get());
+  }
+  else
+  {
+    // libsndfile gets a descriptor of its own, which it closes whatever happens (see
+    // OpenRead); the caller's stays the caller's to close.
+    const int ownFd = ::dup(fd);
+    if (ownFd < 0)
+      throw CliError(SystemMessage(shownPath, errno));
+    file = sf_open_fd(ownFd, SFM_WRITE, &writeInfo, SF_TRUE);
+  }
   if (!file)
     throw CliError(shownPath + ": cannot write " + DescribeFormat(info.format) + ": " + sf_strerror(nullptr));
   // libsndfile stamps floating-point files' peak chunk with the time of writing, so the same
   // render made a second later would be another file. Without it, equal renders are equal
   // files, which is what a batch user checks with a checksum.
   sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-  return AudioFile(file, writeInfo, shownPath);
+  AudioFile audio(file, writeInfo, shownPath);
+  audio.mStream = std::move(stream);
+  return audio;
 }
 
 void AudioFile::Fail(const std::string& what) const
 {
+  if (mStream && mStream->Error() != 0)
+    throw CliError(SystemMessage(mPath + ": " + what, mStream->Error()));
   throw CliError(mPath + ": " + what + ": " + sf_strerror(mFile));
 }
 
@@ -214,6 +305,8 @@ void AudioFile::CountOvers(const Sample* interleaved, sf_count_t frames)
 void AudioFile::WriteFloat(const float* interleaved, sf_count_t frames)
 {
   CountOvers(interleaved, frames);
+  if (mStream)
+    mStream->BeginAudio();
   if (sf_writef_float(mFile, interleaved, frames) != frames)
     Fail("write error");
 }
@@ -221,6 +314,8 @@ void AudioFile::WriteFloat(const float* interleaved, sf_count_t frames)
 void AudioFile::WriteDouble(const double* interleaved, sf_count_t frames)
 {
   CountOvers(interleaved, frames);
+  if (mStream)
+    mStream->BeginAudio();
   if (sf_writef_double(mFile, interleaved, frames) != frames)
     Fail("write error");
 }
@@ -272,7 +367,11 @@ void AudioFile::Close()
 {
   SNDFILE* file = mFile;
   mFile = nullptr;
+  if (mStream && file)
+    mStream->EndAudio();
   const int error = file ? sf_close(file) : 0;
+  if (mStream && mStream->Error() != 0)
+    throw CliError(SystemMessage(mPath + ": cannot write", mStream->Error()));
   if (error != 0)
     throw CliError(mPath + ": cannot finish the file: " + sf_error_number(error));
 }

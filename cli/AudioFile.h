@@ -3,18 +3,24 @@
 
 #include <sndfile.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace cli {
 
+class WavStream;
+
 class AudioFile
 {
 public:
-  // Opens an existing file for reading; throws CliError naming `path` if it cannot be read.
+  // Opens an existing file for reading, standard input for "-"; throws CliError naming `path`
+  // if it cannot be read.
   static AudioFile OpenRead(const std::string& path);
   // Starts writing through `fd`, which stays the caller's; `shownPath` is the name used in
-  // messages. Throws CliError if libsndfile refuses the format.
+  // messages. Throws CliError if libsndfile refuses the format. A descriptor that is not a
+  // regular file (a pipe, a device) is written front to back as a stream (see WavStream),
+  // which only a WAV of plain samples can be: anything else is refused.
   static AudioFile OpenWrite(int fd, const std::string& shownPath, const SF_INFO& info);
 
   AudioFile(AudioFile&& other) noexcept;
@@ -28,7 +34,7 @@ public:
   int SampleRate() const { return mInfo.samplerate; }
   sf_count_t Frames() const { return mInfo.frames; }
   const std::string& Path() const { return mPath; }
-  // For a WAV or AIFF file cut short (a copy or a recording that stopped early): how many
+  // For a WAV, RF64, W64 or AIFF file cut short (a copy or a recording that stopped early): how many
   // frames its header announces beyond those the file holds; libsndfile reads only what is
   // there. 0 for a complete file, another format, or a streamed header that gives no length.
   sf_count_t MissingFrames() const { return mMissingFrames; }
@@ -58,6 +64,7 @@ private:
   void CountOvers(const Sample* interleaved, sf_count_t frames);
 
   SNDFILE* mFile = nullptr;
+  std::unique_ptr<WavStream> mStream; // when written as a stream; outlives mFile, which writes into it
   SF_INFO mInfo{};
   sf_count_t mMissingFrames = 0;
   bool mClipping = false;

@@ -118,6 +118,9 @@ std::vector<AutomationEvent> ScheduleAutomation(const std::vector<AutomationEven
 std::vector<AutomationEvent> ParseAutomation(const std::string& text, const std::string& name)
 {
   std::vector<AutomationEvent> events;
+  // Windows editors save "Unicode" as UTF-16: every other byte a NUL, which no message shows.
+  if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0)
+    throw UsageError(name + ": is UTF-16 text; save it as UTF-8 or plain text");
   const std::string kByteOrderMark = "\xEF\xBB\xBF";
   std::istringstream lines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size())
                                                                                           : text);
@@ -130,16 +133,16 @@ std::vector<AutomationEvent> ParseAutomation(const std::string& text, const std:
       continue;
     const std::vector<std::string> fields = SplitFields(line);
     if (fields.size() != 3)
-      throw UsageError(where + ": expected TIME,NAME,VALUE, got \"" + line + "\"");
+      throw UsageError(where + ": expected TIME,NAME,VALUE, got " + Quoted(line));
 
     AutomationEvent event{0, 0, 0.0, lineNumber};
     if (!ParseTime(fields[0], event))
-      throw UsageError(where + ": \"" + fields[0] +
-                       "\" is not a time: a block index (a whole number from 0), seconds (1.5s) or frames (72000f)");
+      throw UsageError(where + ": " + Quoted(fields[0]) +
+                       " is not a time: a block index (a whole number from 0), seconds (1.5s) or frames (72000f)");
 
     const ParamOption* option = FindParamOption(fields[1]);
     if (!option)
-      throw UsageError(where + ": unknown parameter \"" + fields[1] + "\"; use " + ParamOptionNames());
+      throw UsageError(where + ": unknown parameter " + Quoted(fields[1]) + "; use " + ParamOptionNames());
     event.index = option->index;
     event.value = ParseParamValueOrThrow(*option, fields[2], where + ": " + option->name, ValueSource::kAutomationFile);
     events.push_back(event);

@@ -1,8 +1,10 @@
 #include "Batch.h"
 
 #include "CliError.h"
+#include "FilePaths.h"
 #include "Parallel.h"
 #include "ProgressBar.h"
+#include "StagedFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,15 +33,28 @@ std::string JoinedList(const std::vector<std::string>& items)
   return text;
 }
 
-std::string Render(const RenderTarget& target, const RenderSettings& settings, ProgressBar& progress)
+// Where the line about each file written goes: standard output, unless the audio does.
+std::FILE* ReportStream(const std::vector<RenderTarget>& targets)
+{
+  for (const RenderTarget& target : targets)
+    if (IsStandardStream(target.output))
+      return stderr;
+  return stdout;
+}
+
+std::string Render(const RenderTarget& target, const RenderSettings& settings, ProgressBar& progress,
+                   std::FILE* report)
 {
   if (!target.refusal.empty())
     return target.refusal;
+  const std::string input = ShownInput(target.input);
   try
   {
     const RenderResult result = RenderFile(target.input, target.output, settings, &progress);
+    if (report)
+      progress.Message(DescribeRender(target.output, result, settings.compensateLatency), report);
     if (result.missingFrames > 0)
-      progress.Message("corvale: warning: " + target.input + " is cut short: its header announces " +
+      progress.Message("corvale: warning: " + input + " is cut short: its header announces " +
                        std::to_string(result.missingFrames) + " more frames than it holds; rendered the " +
                        std::to_string(result.frames) + " there");
     if (result.clippedSamples > 0)
@@ -50,7 +65,7 @@ std::string Render(const RenderTarget& target, const RenderSettings& settings, P
       progress.Message("corvale: warning: " + target.output + ": its format has no room for the input's " +
                        JoinedList(result.lostMetadata) + "; not carried over");
     if (result.unappliedChanges > 0)
-      progress.Message("corvale: warning: " + target.input + " ends after block " + std::to_string(result.blocks - 1) +
+      progress.Message("corvale: warning: " + input + " ends after block " + std::to_string(result.blocks - 1) +
                        "; " + std::to_string(result.unappliedChanges) +
                        " automation change(s) for later blocks were not applied");
     return "";
@@ -61,7 +76,7 @@ std::string Render(const RenderTarget& target, const RenderSettings& settings, P
   }
   catch (const std::exception& e)
   {
-    return target.input + ": " + e.what();
+    return input + ": " + e.what();
   }
 }
 
@@ -103,16 +118,19 @@ int RenderAll(const std::vector<RenderTarget>& targets, const RenderSettings& se
   if (terminal)
     for (const RenderTarget& target : targets)
       seconds += target.refusal.empty() ? ProbeSeconds(target.input) : 0.0;
-  ProgressBar progress(seconds, terminal);
+  ProgressBar progress(seconds, terminal, static_cast<int>(targets.size()));
+  std::FILE* report = quiet ? nullptr : ReportStream(targets);
 
   std::atomic<int> failures{0};
+  const InterruptsToWatcher interrupts;
   Parallel(targets.size(), WorkersTheDescriptorsAllow(std::max(workers, 1)), [&](size_t i) {
-    const std::string failure = Render(targets[i], settings, progress);
+    const std::string failure = Render(targets[i], settings, progress, report);
     if (!failure.empty())
     {
       ++failures;
       progress.Message("corvale: " + failure);
     }
+    progress.FileDone();
   });
   return failures;
 }

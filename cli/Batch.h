@@ -16,7 +16,8 @@ struct RenderTarget
   std::string refusal; // when not empty, the line reported instead of rendering
 };
 
-// Returns the number of targets that failed.
+// Returns the number of targets that failed. Unless `quiet`, each file written gets a line (see
+// DescribeRender) on standard output, or on standard error when the audio goes to standard output.
 int RenderAll(const std::vector<RenderTarget>& targets, const RenderSettings& settings, int workers, bool quiet);
 
 } // namespace cli

@@ -24,4 +24,9 @@ public:
 // The message for a failed system call: "what: strerror(errno)".
 std::string SystemMessage(const std::string& what, int error);
 
+// `text` in double quotes as it may be shown in a message: bytes a terminal shows as nothing or
+// as something else (control characters, NUL, a byte-order mark inside the text) are written out
+// as \xNN and \uFEFF, so that the user sees what the file or the command line really holds.
+std::string Quoted(const std::string& text);
+
 } // namespace cli

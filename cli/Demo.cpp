@@ -53,15 +53,6 @@ void WriteInput(const std::string& path, const StereoSignal& signal)
   staged.Commit();
 }
 
-std::string Decibels(double linear)
-{
-  if (!(linear > 0.0))
-    return "-inf";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", 20.0 * std::log10(linear));
-  return text;
-}
-
 // Peak and RMS over all channels of what was written, read back as any player would read it.
 std::pair<std::string, std::string> MeasureLevels(const std::string& path)
 {

@@ -219,7 +219,7 @@ double ParseParamValueOrThrow(const ParamOption& option, const std::string& text
 {
   if (const std::optional<double> value = ParseParamValue(option, text, source))
     return *value;
-  throw UsageError(where + ": \"" + text + "\" is not accepted; use " + AcceptedValues(option, source));
+  throw UsageError(where + ": " + Quoted(text) + " is not accepted; use " + AcceptedValues(option, source));
 }
 
 std::string AcceptedValues(const ParamOption& option, ValueSource source)

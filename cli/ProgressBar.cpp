@@ -16,8 +16,9 @@ bool CanShowProgress(bool quiet)
   return !quiet && ::isatty(STDERR_FILENO);
 }
 
-ProgressBar::ProgressBar(double totalSeconds, bool terminal)
+ProgressBar::ProgressBar(double totalSeconds, bool terminal, int files)
   : mTotal(totalSeconds)
+  , mFiles(files)
   , mShow(terminal && totalSeconds > kMinimumSeconds)
 {
 }
@@ -37,12 +38,23 @@ void ProgressBar::Advance(double seconds)
   DrawLocked();
 }
 
-void ProgressBar::Message(const std::string& line)
+void ProgressBar::FileDone()
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  ++mFilesDone;
+  if (mShow)
+  {
+    mShownPermille = -1;
+    DrawLocked();
+  }
+}
+
+void ProgressBar::Message(const std::string& line, std::FILE* stream)
 {
   std::lock_guard<std::mutex> lock(mMutex);
   ClearLocked();
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  std::fprintf(stream, "%s\n", line.c_str());
+  std::fflush(stream);
   if (mShow)
   {
     mShownPermille = -1;
@@ -64,6 +76,8 @@ void ProgressBar::DrawLocked()
     bar[i] = i < filled ? '#' : '.';
   bar[kWidth] = '\0';
   std::fprintf(stderr, "\r[%s] %5.1f%%  %.0f/%.0f s", bar, permille / 10.0, std::min(mDone, mTotal), mTotal);
+  if (mFiles > 1)
+    std::fprintf(stderr, "  %d/%d files", mFilesDone, mFiles);
   std::fflush(stderr);
 }
 

@@ -7,9 +7,12 @@
 #include "FilePaths.h"
 #include "ProgressBar.h"
 #include "StagedFile.h"
+#include "WavStream.h"
 #include "plugin/Corvale.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -35,6 +38,19 @@ bool IsFloatSubtype(int format)
 {
   const int subtype = format & SF_FORMAT_SUBMASK;
   return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}
+
+// What a pipe, a device or standard output gets: a WAV, the only container libsndfile's
+// samples can stream in, with the samples as they would be in the file where WAV holds them
+// (8-bit as WAV's unsigned bytes) and as 32-bit float where it does not (compressed inputs).
+int StreamFormat(int format)
+{
+  const int subtype = format & SF_FORMAT_SUBMASK;
+  if (subtype == SF_FORMAT_PCM_S8)
+    return SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+  if (WavStream::Carries(SF_FORMAT_WAV | subtype))
+    return SF_FORMAT_WAV | subtype;
+  return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 }
 
 // A plain value straight into the parameter, as the chunk restore sets its values. The host's
@@ -77,6 +93,8 @@ public:
   }
   long long PendingSkip() const { return std::max<long long>(mPending, 0); }
   long long Written() const { return mWritten; }
+  // The largest magnitude written, before the file's format rounds or clips it.
+  double Peak() const { return mPeak; }
   void Limit(long long frames) { mLimit = frames; }
 
   template <typename Sample>
@@ -111,6 +129,8 @@ private:
     const long long n = std::min<long long>(frames, mLimit - mWritten);
     if (n <= 0)
       return;
+    for (long long i = 0; i < n * mChannels; ++i)
+      mPeak = std::max(mPeak, std::abs(static_cast<double>(interleaved[i])));
     if constexpr (std::is_same_v<Sample, double>)
       mFile.WriteDouble(interleaved, n);
     else
@@ -134,6 +154,7 @@ private:
   long long mPending = 0; // frames still to drop; below zero, frames of silence still to add
   long long mWritten = 0;
   long long mLimit = std::numeric_limits<long long>::max();
+  double mPeak = 0.0;
   std::vector<double> mDoubles;
   std::vector<float> mFloats;
 };
@@ -222,6 +243,8 @@ std::unique_ptr<Corvale> PreparedInstance(const RenderSettings& settings)
 
 double ProbeSeconds(const std::string& path)
 {
+  if (IsStandardStream(path))
+    return 0.0; // read once only, by the render
   try
   {
     const AudioFile file = AudioFile::OpenRead(path);
@@ -239,12 +262,14 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   AudioFile in = AudioFile::OpenRead(input);
   CheckInput(in);
   if (IsSameFile(input, output))
-    throw CliError(output + ": is the input file; the input is never overwritten, choose another output");
+    throw CliError(ShownOutput(output) + ": is the input file; the input is never overwritten, choose another output");
 
+  StagedFile staged(output);
   SF_INFO outInfo = in.Info();
   outInfo.format = OutputFormat(output, in.Info().format, in.SampleRate(), in.Channels(), settings.float64);
-  StagedFile staged(output);
-  AudioFile out = AudioFile::OpenWrite(staged.Fd(), output, outInfo);
+  if (staged.Direct())
+    outInfo.format = StreamFormat(outInfo.format);
+  AudioFile out = AudioFile::OpenWrite(staged.Fd(), ShownOutput(output), outInfo);
   RenderResult result;
   result.lostMetadata = out.CopyMetadataFrom(in);
   if (!IsFloatSubtype(outInfo.format))
@@ -301,6 +326,7 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   };
   for (;;)
   {
+    StopIfInterrupted();
     const int frames = static_cast<int>(in.ReadFloat(interleaved.data(), blockSize));
     if (frames == 0)
       break;
@@ -320,6 +346,7 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   writer.Limit(result.frames);
   while (writer.Written() < result.frames)
   {
+    StopIfInterrupted();
     const long long wanted = result.frames - writer.Written() + writer.PendingSkip();
     const int frames = static_cast<int>(std::min<long long>(wanted, blockSize));
     processBlock(frames);
@@ -328,6 +355,9 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
 
   out.Close();
   staged.Commit();
+  result.format = outInfo.format;
+  result.sampleRate = outInfo.samplerate;
+  result.peak = writer.Peak();
   result.latency = plugin.ReportedLatency();
   result.blocks = plugin.Blocks();
   result.missingFrames = in.MissingFrames();
@@ -335,6 +365,28 @@ RenderResult RenderFile(const std::string& input, const std::string& output, con
   result.clippedSamples = out.ClippedSamples();
   result.unclippedPeak = out.UnclippedPeak();
   return result;
+}
+
+std::string Decibels(double linear)
+{
+  if (!(linear > 0.0))
+    return "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", 20.0 * std::log10(linear));
+  return text;
+}
+
+std::string DescribeRender(const std::string& output, const RenderResult& result, bool compensated)
+{
+  char length[64];
+  std::snprintf(length, sizeof length, "%.3f s (%lld frames at %d Hz)",
+                result.sampleRate > 0 ? static_cast<double>(result.frames) / result.sampleRate : 0.0, result.frames,
+                result.sampleRate);
+  const std::string latency = result.latency == 0 ? "no latency"
+                              : "latency " + std::to_string(result.latency) + " frames " +
+                                  (compensated ? "compensated" : "not compensated");
+  return "wrote " + ShownOutput(output) + ": " + length + ", " + DescribeFormat(result.format) + ", peak " +
+         Decibels(result.peak) + " dBFS, " + latency;
 }
 
 RenderedSignal RenderSignal(const std::vector<float>& input, int sampleRate, const RenderSettings& settings)

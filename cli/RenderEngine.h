@@ -33,6 +33,9 @@ struct RenderSettings
 struct RenderResult
 {
   int latency = 0;               // as reported after the last block
+  int format = 0;                // libsndfile's code of the file written
+  int sampleRate = 0;
+  double peak = 0.0;             // largest magnitude written, before the format rounds it
   long long frames = 0;
   long long blocks = 0;
   long long unappliedChanges = 0; // automation for blocks the file does not reach
@@ -47,7 +50,8 @@ struct RenderResult
 std::unique_ptr<Corvale> PreparedInstance(const RenderSettings& settings);
 
 // Renders `input` into `output`, which is replaced only when the whole render succeeded; the
-// input is only read. Throws CliError naming the file at fault.
+// input is only read. Either may be "-", standard input or output; a pipe, a character device
+// or standard output gets a WAV streamed as it is made. Throws CliError naming the file at fault.
 RenderResult RenderFile(const std::string& input, const std::string& output, const RenderSettings& settings,
                         ProgressBar* progress);
 
@@ -63,5 +67,12 @@ RenderedSignal RenderSignal(const std::vector<float>& input, int sampleRate, con
 
 // The duration of an audio file, or 0 when it cannot be read (the render will say why).
 double ProbeSeconds(const std::string& path);
+
+// A level in decibels with one decimal, "-inf" for silence.
+std::string Decibels(double linear);
+
+// The line a finished render reports: "wrote OUT: 12.500 s (600000 frames at 48000 Hz), WAV
+// 24-bit PCM, peak -3.1 dBFS, latency 64 frames compensated".
+std::string DescribeRender(const std::string& output, const RenderResult& result, bool compensated);
 
 } // namespace cli

@@ -181,8 +181,8 @@ void CheckSaveStatePath(const RenderCommand& command, const std::vector<RenderTa
   {
     if (IsSameFile(target.input, path))
       refuse("the input " + target.input + ", and inputs are never overwritten");
-    if (IsSameFile(target.output, path))
-      refuse("also the audio output " + target.output);
+    if (IsSameOutput(target.output, path))
+      refuse("also the audio output " + ShownOutput(target.output));
   }
   if (!command.state.empty() && IsSameFile(command.state, path))
     refuse("the state file read (--state), and inputs are never overwritten");
@@ -227,18 +227,31 @@ std::vector<RenderTarget> BatchTargets(const RenderCommand& command)
       inputs.emplace(std::make_pair(st.st_dev, st.st_ino), input);
 
   std::vector<RenderTarget> targets;
-  std::map<std::string, std::string> claimed; // output -> the input that writes it
+  // The file each output lands in, links followed -> the input that writes it: two outputs
+  // whose names lead to one file through symbolic links in the folder are one output.
+  std::map<std::string, std::string> claimed;
   for (const std::string& input : command.files)
   {
     // --float64 keeps a W64 or CAF input's container and makes every other output a WAV.
     RenderTarget target{input, BatchOutputPath(command.outDir, input, command.float64 && !NameHoldsFloat64(input)),
                         ""};
-    const auto [it, fresh] = claimed.emplace(target.output, input);
+    if (IsStandardStream(input))
+    {
+      target.refusal = "-: standard input has no file name to write into --out-dir; render it alone, "
+                       "corvale render - OUT";
+      targets.push_back(target);
+      continue;
+    }
+    const std::string lands = FinalSpelling(target.output);
+    const auto [it, fresh] = claimed.emplace(lands.empty() ? target.output : lands, input);
     const auto overwritten = ::stat(target.output.c_str(), &st) == 0
                                ? inputs.find(std::make_pair(st.st_dev, st.st_ino))
                                : inputs.end();
-    if (!fresh)
+    if (!fresh && BatchOutputPath(command.outDir, it->second, command.float64) == target.output)
       target.refusal = input + ": has the same file name as " + it->second + "; both would write " + target.output;
+    else if (!fresh)
+      target.refusal = input + ": its output " + target.output + " leads to the file " + it->second +
+                       " writes, " + lands + "; both would write it";
     else if (overwritten != inputs.end())
       target.refusal = input + ": its output " + target.output + " is the input " + overwritten->second +
                        "; inputs are never overwritten, choose another --out-dir";
@@ -370,7 +383,7 @@ int main(int argc, char** argv)
 
   RenderCommand command;
   CLI::App* render = app.add_subcommand("render", "Render IN to OUT, or every input into --out-dir DIR");
-  render->add_option("files", command.files, "IN OUT, or with --out-dir the inputs");
+  render->add_option("files", command.files, "IN OUT, or with --out-dir the inputs; - is standard input or output");
   render->add_option("--out-dir", command.outDir, "Render each input into DIR under its own file name")
     ->type_name("DIR");
   render->add_option("-j,--jobs", command.jobs, "Files rendered at once with --out-dir (default: one per core)")
@@ -390,10 +403,11 @@ int main(int argc, char** argv)
                                         "Line the output up with the input, same length (the default)");
   command.noCompensate = render->add_flag("--no-compensate-latency",
                                           "Keep the reported latency: the raw stream, delayed, its tail cut");
-  render->add_flag("-q,--quiet", command.quiet, "No progress bar");
+  render->add_flag("-q,--quiet", command.quiet, "No progress bar, and no line for each file written");
   AddParamOptions(*render, command);
   render->footer("Examples:\n"
                  "  corvale render vocal.wav vocal-pre.wav --mic --gain 30dB --filter in --hpf 70Hz\n"
+                 "  corvale render - - --gain 30dB < take.wav | aplay\n"
                  "  corvale render --out-dir pre -j 4 takes/*.wav --state session.bin\n"
                  "  corvale render bass.wav bass-di.flac --preset \"bass di\" --output -2\n"
                  "OUT's extension chooses the format (.wav .w64 .aif .aiff .flac .ogg .mp3 .caf); another keeps "

@@ -42,6 +42,7 @@ protected:
     fs::create_directory(Path("sub"));
     fs::create_symlink("in.wav", Path("symlink.wav"));
     fs::create_hard_link(Path("in.wav"), Path("hardlink.wav"));
+    fs::create_symlink("to-be.bin", Path("dangling.wav")); // leads to a file not there yet
     // Cut mid-stream: the header reads, the decoder fails once the render is under way.
     WriteAudio(Path("whole.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, {TestSignal(48000, 0.013, 0.7, 2)});
     const std::string flac = ReadBytes(Path("whole.flac"));
@@ -58,6 +59,9 @@ protected:
     // The state as the plug-ins keep it, but not whole bytes; and text that is no chunk at all.
     WriteText(Path("odd.hex"), std::string(167, 'a') + "\n");
     WriteText(Path("notes.txt"), "gain 30dB, mic on\n");
+    // Two files joined, the second's byte-order mark now inside; a "Unicode" save from Windows.
+    WriteText(Path("joined.txt"), "0,gain,30dB\n\xEF\xBB\xBF" "1,gain,35dB\n");
+    WriteText(Path("utf16.txt"), std::string("\xFF\xFE" "0\0,\0g\0a\0i\0n\0,\0" "3\0" "0\0d\0B\0\n\0", 26));
     WriteText(Path("state.bin"), StateChunk(kDefaultValues));
     WriteText(Path("empty.bin"), "");
     WriteText(Path("big.bin"), std::string(5000, '\0'));
@@ -126,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"AutomationBadValue", RENDER_TO_EXISTING("--automation", "value.txt"), 2, {"value.txt:3", "75Hz", "hpf"}},
     FailureCase{"AutomationNegativeBlock", RENDER_TO_EXISTING("--automation", "block.txt"), 2, {"block.txt:1", "-1"}},
     FailureCase{"AutomationFlagWord", RENDER_TO_EXISTING("--automation", "flag.txt"), 2, {"flag.txt:1", "yes", "on"}},
+    // Reproductions: the mark was shown as nothing, the UTF-16 text cut at its first NUL.
+    FailureCase{"AutomationMarkInside", RENDER_TO_EXISTING("--automation", "joined.txt"), 2,
+                {"joined.txt:2", "\"\\uFEFF1\""}},
+    FailureCase{"AutomationUtf16", RENDER_TO_EXISTING("--automation", "utf16.txt"), 2, {"utf16.txt", "UTF-16", "UTF-8"}},
     FailureCase{"AutomationNotANumber", RENDER_TO_EXISTING("--automation", "nan.txt"), 2, {"nan.txt:2", "nan"}},
     FailureCase{"AutomationBadTime", RENDER_TO_EXISTING("--automation", "time.txt"), 2, {"time.txt:1", "1.5ms", "72000f"}},
     FailureCase{"AutomationNegativeSeconds", RENDER_TO_EXISTING("--automation", "seconds.txt"), 2, {"seconds.txt:2", "-1s"}},
@@ -148,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
     FailureCase{"SaveStateOverOutput", RENDER_TO_EXISTING("--save-state", "./existing.wav"), 1, {"existing.wav", "output"}},
     FailureCase{"SaveStateOverStateRead", RENDER_TO_EXISTING("--state", "state.bin", "--save-state", "sub/../state.bin"), 1,
                 {"state.bin", "--state"}},
+    // Reproduction: the audio went into to-be.bin through the link, the state then replaced it.
+    FailureCase{"SaveStateWhereTheOutputLinkLeads", Args{"render", "in.wav", "dangling.wav", "--save-state", "to-be.bin"},
+                1, {"--save-state", "to-be.bin", "dangling.wav"}},
     FailureCase{"SaveStateOverAutomation", RENDER_TO_EXISTING("--automation", "automation.txt", "--save-state",
                                                               "automation.txt"), 1, {"automation.txt", "automation"}},
     FailureCase{"SaveStateOverBatchInput", Args{"render", "--out-dir", "sub", "in.wav", "--save-state", "in.wav"}, 1,

@@ -230,8 +230,8 @@ class CliCutInput : public CliTest, public ::testing::WithParamInterface<CutCase
 {
 };
 
-// A WAV or AIFF file whose header announces more audio than it holds renders what is there,
-// exit 0, with one line that says so; a complete file renders without a word.
+// A WAV, RF64, W64 or AIFF file whose header announces more audio than it holds renders what
+// is there, exit 0, with one line that says so; a complete file renders without a word.
 TEST_P(CliCutInput, WarnsAndRendersWhatIsThere)
 {
   const CutCase& c = GetParam();
@@ -257,6 +257,11 @@ TEST_P(CliCutInput, WarnsAndRendersWhatIsThere)
 INSTANTIATE_TEST_SUITE_P(
   Files, CliCutInput,
   ::testing::Values(CutCase{"Wav16Stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 30001, true},
+                    // Reproduction: these rendered half their frames with exit 0 and no word.
+                    CutCase{"Rf64Stereo24", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 2, 60001, true},
+                    CutCase{"W64FloatMono", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 1, 40000, true},
+                    CutCase{"WholeRf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 1 << 30, false},
+                    CutCase{"WholeW64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1, 1 << 30, false},
                     CutCase{"WavFloatMono", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 50000, true},
                     CutCase{"Aiff24Mono", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, 40000, true},
                     CutCase{"WholeWav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1 << 30, false},
@@ -314,6 +319,26 @@ TEST_F(CliOutputs, SymlinkedOutputIsWrittenThrough)
     WriteText(Path("takes/old.wav"), "old");
   }
   EXPECT_EQ(Listing("takes"), (std::vector<std::string>{"chain.wav", "old.wav", "state.bin"}));
+}
+
+// Reproduction: in a batch, two outputs whose names lead through symbolic links to one file were
+// both written into it. The second is refused as the same output, the first renders into the
+// file the links lead to, and the links stay links.
+TEST_F(CliOutputs, BatchOutputsLinkedToOneFileAreOneOutput)
+{
+  WriteAudio(Path("a.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {TestSignal(500, 0.01, 0.5, 1)});
+  WriteAudio(Path("b.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {TestSignal(500, 0.02, 0.5, 2)});
+  fs::create_directory(Path("out"));
+  fs::create_symlink("../shared.wav", Path("out/a.wav"));
+  fs::create_symlink("./../out/../shared.wav", Path("out/b.wav"));
+
+  const RunResult result = Corvale({"render", "--out-dir", "out", "a.wav", "b.wav", "-q", "-j", "2"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+  EXPECT_TRUE(Mentions(result.err, "b.wav") && Mentions(result.err, "a.wav")) << result.err;
+  EXPECT_TRUE(fs::is_symlink(Path("out/a.wav")) && fs::is_symlink(Path("out/b.wav")));
+  ASSERT_EQ(Corvale({"render", "a.wav", "alone.wav", "-q"}).status, 0);
+  EXPECT_EQ(ReadAudio(Path("shared.wav")).channels, ReadAudio(Path("alone.wav")).channels);
 }
 
 // Success is reported only once the data and the name are on disk: the staged file is flushed

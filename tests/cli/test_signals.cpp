@@ -370,3 +370,34 @@ TEST_F(CliSignals, KilledAtRandomMomentsLeavesNothingHalfDone)
       fs::remove(Path("batch/" + name));
   }
 }
+
+// Reproduction: a SIGKILL between linking a replacing render's file under its hidden name and the
+// rename (or during a named staging) left that hidden file for good. The next run into the
+// folder removes such leftovers, but never a hidden file a render under way holds: while one
+// runs there, the leftovers wait for a later run.
+TEST_F(CliSignals, LeftoversOfKilledRunsAreRemovedByTheNextRun)
+{
+  WriteLong("long.wav", 30);
+  WriteAudio(Path("short.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {TestSignal(500, 0.01, 0.5, 1)});
+  const std::string leftover = ".take.wav.corvale-Ab3dE9";
+  WriteText(Path(leftover), "a whole take, left by a killed run");
+  WriteText(Path(".notes.corvale-kept"), "not a name the renderer gives");
+
+  const pid_t pid = Start(mDir, kSlowRender, [] { ForceNamedTemporaries(true); });
+  const bool started = WaitUntilStaged(pid, mDir);
+  std::string live;
+  for (const std::string& name : Listing())
+    if (name.rfind(".out.wav.corvale-", 0) == 0)
+      live = name;
+  const RunResult during = Corvale({"render", "short.wav", "during.wav", "-q"});
+  const std::vector<std::string> listing = Listing();
+  kill(pid, SIGTERM);
+  WaitFor(pid);
+  ASSERT_TRUE(started && !live.empty());
+  EXPECT_EQ(during.status, 0) << during.err;
+  EXPECT_NE(std::find(listing.begin(), listing.end(), live), listing.end()) << "the running render's file was taken";
+
+  const RunResult after = Corvale({"render", "short.wav", "after.wav", "-q"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(Listing(), (std::vector<std::string>{".notes.corvale-kept", "after.wav", "during.wav", "long.wav", "short.wav"}));
+}
