@@ -117,16 +117,17 @@ void PlanLatency(Plan& plan, const Pins& pins)
     With({{kFilterBypass, 1}, {kLpf, 1}, {kOversampling, 1}}),
     With({{kPreampBypass, 0}}),
   };
-  // Fixed parameters can make rows the same; each setting is shown once, named by what it
-  // is once the fixed values are in.
+  // Fixed parameters can make rows the same (a low-pass position with the filters out is no
+  // low-pass at all); each is shown once, named by what it is once the fixed values are in.
   for (const Values& values : rows)
   {
     const Values pinned = pins.Apply(values);
+    const std::string name = RowName(pinned);
     bool seen = false;
     for (const Row& row : setup->rows)
-      seen = seen || row.values == pinned;
+      seen = seen || row.name == name;
     if (!seen)
-      setup->rows.push_back({RowName(pinned), pinned, 0, {}, 0.0, 0.0});
+      setup->rows.push_back({name, pinned, 0, {}, 0.0, 0.0});
   }
   for (Row& row : setup->rows)
   {
