@@ -159,7 +159,7 @@ Figure Draw(const Aliasing& setup)
   out.script = GnuplotScript(2400, 1400);
   out.script.Data("spectrum", spectrum);
   out.script.Data("components", components);
-  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + Quoted(out.title) + " font ',26'"
+  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + QuotedTitle(out.title) + " font ',26'"
              << "set xlabel 'Frequency (kHz)'"
              << "set xrange [0:" + std::to_string(setup.rate / 2000.0) + "]" << "set xtics 2" << "set mxtics 2"
              << "set yrange [" + std::to_string(kFloorDb) + ":10]" << "floor = " + std::to_string(kFloorDb)
@@ -271,7 +271,7 @@ Figure DrawSweep(const SweepSetup& setup)
   out.script = GnuplotScript(2400, 1500);
   out.script.Data("image", image);
   out.script.Data("folds", folds);
-  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + Quoted(out.title) + " font ',26'"
+  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + QuotedTitle(out.title) + " font ',26'"
              << "set xlabel 'Time (s)'" << "set ylabel 'Frequency (kHz)'" << "set xrange [0:" + std::to_string(kSweepSeconds) + "]"
              << "set yrange [0:" + std::to_string(setup.rate / 2000.0) + "]" << "set cbrange [-140:0]"
              << "set cblabel 'Level (dBFS)'" << "set palette defined (0 'white', 0.35 '#9ecae1', 0.6 '#3182bd', 0.8 '#e6550d', 1 '#7f0000')"

@@ -79,7 +79,7 @@ Figure Draw(const Rows& setup)
   for (const Row& row : setup.rows)
     highest = std::max(highest, row.reported);
   out.script << LogFrequencyAxis(std::min(20000.0, setup.rate / 2.0)) << "set ylabel 'Delay (samples)'"
-             << "set yrange [-5:" + std::to_string(highest + 40) + "]" << "set title " + Quoted(out.title)
+             << "set yrange [-5:" + std::to_string(highest + 40) + "]" << "set title " + QuotedTitle(out.title)
              << "set key top right font ',18'";
   std::string plot = "plot ";
   for (size_t r = 0; r < setup.rows.size(); ++r)

@@ -85,7 +85,7 @@ void Measure(Point& p, int rate, size_t frames, bool keepSpectrum)
 // Line and mic voicings side by side, one panel each.
 void Panels(GnuplotScript& script, size_t count, const std::string& title)
 {
-  script << "set multiplot layout 1," + std::to_string(count) + " title " + Quoted(title) + " font ',26'";
+  script << "set multiplot layout 1," + std::to_string(count) + " title " + QuotedTitle(title) + " font ',26'";
 }
 
 Figure Harmonics(const LevelSweep& sweep, double gain)

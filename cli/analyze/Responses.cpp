@@ -148,7 +148,7 @@ void AddFigure(Plan& plan, const std::string& name, std::shared_ptr<ResponseFigu
                                        << "set ylabel 'Level (dB)'"
                                        << "set yrange [" + std::to_string(figure->bottomDb) + ":" +
                                             std::to_string(figure->topDb) + "]"
-                                       << "set title " + Quoted(figure->title)
+                                       << "set title " + QuotedTitle(figure->title)
                                        << "set key " + figure->key;
                             std::string plot = "plot ";
                             for (size_t c = 0; c < figure->curves.size(); ++c)
