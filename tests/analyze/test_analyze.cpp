@@ -252,6 +252,29 @@ TEST_F(AnalyzeRun, ReportShowsEveryFigureWithItsData)
   EXPECT_NE(report.find("--gain 30dB"), std::string::npos) << "the report names the fixed settings";
 }
 
+// docs/sound.md quotes each filter position's -3 dB point at 48 kHz; it once said the high-pass
+// fell at 18 dB per octave where every position measures 12. The measured table and the page
+// must agree.
+TEST_F(AnalyzeRun, SoundPageQuotesTheMeasuredCorners)
+{
+  const std::string page = ReadBytes(CORVALE_SOUND_DOC);
+  std::ifstream in(File("report.md"));
+  int quoted = 0;
+  for (std::string line; std::getline(in, line);)
+  {
+    // "| 70Hz | 45.6 Hz | 10.0 dB |": a position, its -3 dB point, its fall over the band's edge.
+    const bool position = line.rfind("| ", 0) == 0 && (line.find("Hz | ") != std::string::npos) &&
+                          line.find("| OFF |") == std::string::npos && line.find(" dB |") != std::string::npos;
+    if (!position)
+      continue;
+    const std::string corner = line.substr(0, line.find(" |", line.find(" | ") + 3) + 2);
+    EXPECT_NE(page.find(corner), std::string::npos) << corner << " not quoted in docs/sound.md";
+    ++quoted;
+  }
+  EXPECT_EQ(quoted, 8);
+  EXPECT_EQ(page.find("18 dB per octave"), std::string::npos);
+}
+
 // The latency the plug-in reports is the delay measured in the middle of the band.
 TEST_F(AnalyzeRun, ReportedLatencyMatchesTheMeasuredGroupDelay)
 {
