@@ -36,8 +36,12 @@ void PrintParamsTable(std::ostream& out)
                     DescribeValue(option, param.GetDefault()), accepts});
   }
   PrintTable(out, rows);
-  out << "\nAn automation file line is TIME,NAME,VALUE with NAME the option without its dashes and TIME a\n"
-      << "block index (94), seconds (1.5s) or frames (72000f).\n";
+  out << "\nGain is drive, not level: it sets how hard the amplifier is pushed, and small signals come out at\n"
+         "their own level at every step; Output sets the level.\n"
+         "Automated, the switches (filter, preamp, mic, phase, oversampling) change at once; Gain, Output\n"
+         "and the two filter knobs glide to their new values.\n"
+         "An automation file line is TIME,NAME,VALUE with NAME the option without its dashes and TIME a\n"
+         "block index (94), seconds (1.5s) or frames (72000f).\n";
 }
 
 } // namespace cli

@@ -355,6 +355,31 @@ int RunSnapshot(const SnapshotCommand& command)
   return 0;
 }
 
+// A state or a preset sets every parameter, so the analysis measures that setting as it stands:
+// every value is fixed, as if each had been given as an option.
+void RunAnalyzeCommand(AnalyzeCommand& command)
+{
+  const RenderSettings settings = SettingsFromOptions(command);
+  // The instance takes the state, then the preset's values and the options over it: the last
+  // word on each parameter is its value.
+  const std::unique_ptr<Corvale> prepared = PreparedInstance(settings);
+  std::vector<bool> given(ParamOptions().size(), settings.state.has_value());
+  for (const ParamSetting& s : settings.params)
+    given[static_cast<size_t>(s.index)] = true;
+  command.request.params.clear();
+  for (const ParamOption& option : ParamOptions())
+    if (given[static_cast<size_t>(option.index)])
+      command.request.params.push_back({option.index, prepared->GetParam(option.index)->Value()});
+  if (!command.preset.empty())
+    command.request.startedFrom = std::string("the factory preset ") + FindPresetOrThrow(command.preset).name;
+  if (settings.state)
+  {
+    command.request.startedFrom = "the state " + command.state;
+    WarnAboutState(command.state, settings);
+  }
+  RunAnalyze(command.request, std::cout);
+}
+
 int RunState(const std::string& path)
 {
   PrintStateDescription(std::cout, path, DescribeState(LoadStateFile(path)));
@@ -443,10 +468,13 @@ int main(int argc, char** argv)
   analyze->add_option("-j,--jobs", analyzeCommand.request.jobs, "Measurements run at once (default: one per core)")
     ->check(CLI::Range(1, 1024));
   analyze->add_flag("-q,--quiet", analyzeCommand.request.quiet, "No progress bar");
+  AddStateOption(*analyze, analyzeCommand);
+  AddPresetOption(*analyze, analyzeCommand);
   AddParamOptions(*analyze, analyzeCommand);
   analyze->footer("Examples:\n"
                   "  corvale analyze --out-dir figures\n"
-                  "  corvale analyze --out-dir my-setting --filter in --hpf 70Hz --gain 30dB --mic\n");
+                  "  corvale analyze --out-dir my-setting --filter in --hpf 70Hz --gain 30dB --mic\n"
+                  "  corvale analyze --out-dir session --state session.bin\n");
 
   CLI::App* params = app.add_subcommand("params", "List the parameters, their ranges, defaults and accepted texts");
   params->footer("Example:\n  corvale params\n");
@@ -486,10 +514,7 @@ int main(int argc, char** argv)
     if (*snapshot)
       return CheckedStdout(RunSnapshot(snapshotCommand));
     if (*analyze)
-    {
-      analyzeCommand.request.params = ParamSettings(analyzeCommand);
-      RunAnalyze(analyzeCommand.request, std::cout);
-    }
+      RunAnalyzeCommand(analyzeCommand);
     if (*params)
       PrintParamsTable(std::cout);
     if (*presets)

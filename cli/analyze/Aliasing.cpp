@@ -18,6 +18,8 @@ constexpr double kTone = 7000.0;
 constexpr double kLevelDb = -6.0;
 constexpr double kHotGain = 10; // "30dB"
 constexpr int kHighestOrder = 60;
+// Below this the spectrum is the rounding of the arithmetic, not the plug-in.
+constexpr double kFloorDb = -150.0;
 
 struct Run
 {
@@ -93,6 +95,15 @@ void Measure(Run& run, const Aliasing& setup)
     run.spectrumDb.push_back(Decibels(spectrum.Amplitude(k)));
 }
 
+// What the runs were measured with, for the titles; one run means the oversampling was given.
+std::string Conditions(const Values& values, size_t runs)
+{
+  return std::to_string(static_cast<int>(kLevelDb)) + " dBFS; " + SettingWords(values, {kOversampling}) +
+         (runs == 1 ? std::string(values[kOversampling] != 0.0 ? "; oversampling on only, as given"
+                                                              : "; oversampling off only, as given")
+                    : std::string());
+}
+
 std::string RunName(const Run& run)
 {
   return run.oversampling != 0.0 ? "Oversampling On" : "Oversampling Off";
@@ -101,8 +112,7 @@ std::string RunName(const Run& run)
 Figure Draw(const Aliasing& setup)
 {
   Figure out;
-  out.title = "Aliasing of a hot 7 kHz sine (" + std::to_string(static_cast<int>(kLevelDb)) + " dBFS, Gain " +
-              ValueText(kGain, setup.runs.front().values[kGain]) + ")";
+  out.title = "Aliasing of a hot 7 kHz sine (" + Conditions(setup.runs.front().values, setup.runs.size()) + ")";
   out.explanation = "Harmonics above half the sample rate fold back as tones unrelated to the note (circled, "
                     "numbered by harmonic); 2x oversampling filters them out before they can fold.";
   const double binWidth = static_cast<double>(setup.rate) / static_cast<double>(setup.frames);
@@ -149,10 +159,12 @@ Figure Draw(const Aliasing& setup)
   out.script = GnuplotScript(2400, 1400);
   out.script.Data("spectrum", spectrum);
   out.script.Data("components", components);
-  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + Quoted(out.title) + " font ',26'"
-             << "set xlabel 'Frequency (kHz)'" << "set ylabel 'Level (dBFS)'"
+  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + QuotedTitle(out.title) + " font ',26'"
+             << "set xlabel 'Frequency (kHz)'"
              << "set xrange [0:" + std::to_string(setup.rate / 2000.0) + "]" << "set xtics 2" << "set mxtics 2"
-             << "set yrange [-170:10]" << "set key top right";
+             << "set yrange [" + std::to_string(kFloorDb) + ":10]" << "floor = " + std::to_string(kFloorDb)
+             << "set ylabel 'Level (dBFS), floor " + std::to_string(static_cast<int>(kFloorDb)) + "'"
+             << "set key outside right top vertical";
   for (size_t r = 0; r < setup.runs.size(); ++r)
   {
     const Run& run = setup.runs[r];
@@ -160,7 +172,7 @@ Figure Draw(const Aliasing& setup)
     const std::string dbc = std::to_string(r + 3);
     // The circles sit on the measured level: the component's dBc plus the tone's level.
     out.script << "set title " + Quoted(RunName(run)) << "tone = " + std::to_string(run.fundamentalDb)
-               << "plot $spectrum using ($1/1000):" + level + " with lines lw 1.2 lc rgb '#1f4e9c' title 'output spectrum', "
+               << "plot $spectrum using ($1/1000):(column(" + level + ") < floor ? floor : column(" + level + ")) with lines lw 1.2 lc rgb '#1f4e9c' title 'output spectrum', "
                     "$components using ($2/1000):(column(" + dbc + ")+tone) with points pt 6 ps 2.2 lw 2 lc rgb '#d62728' title 'folded harmonics', "
                     "$components using ($2/1000):(column(" + dbc + ")+tone):(column(" + dbc +
                     ")+tone > -140 ? sprintf('%d', $1) : '') with labels offset 0,1.4 font ',16' tc rgb '#d62728' notitle";
@@ -219,8 +231,7 @@ double Fold(double f, int rate)
 Figure DrawSweep(const SweepSetup& setup)
 {
   Figure out;
-  out.title = "Aliasing of a hot sweep, 1 kHz to 20 kHz (" + std::to_string(static_cast<int>(kLevelDb)) + " dBFS, Gain " +
-              ValueText(kGain, setup.runs.front().values[kGain]) + ")";
+  out.title = "Aliasing of a hot sweep, 1 kHz to 20 kHz (" + Conditions(setup.runs.front().values, setup.runs.size()) + ")";
   out.explanation = "Time runs left to right: the rising lines are the sweep and its true harmonics; the falling "
                     "and bouncing lines (dashed paths for harmonics 2-5) are aliases; oversampling clears those of the low harmonics.";
   const double binWidth = static_cast<double>(setup.rate) / static_cast<double>(setup.frameLength);
@@ -260,11 +271,11 @@ Figure DrawSweep(const SweepSetup& setup)
   out.script = GnuplotScript(2400, 1500);
   out.script.Data("image", image);
   out.script.Data("folds", folds);
-  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + Quoted(out.title) + " font ',26'"
+  out.script << "set multiplot layout " + std::to_string(setup.runs.size()) + ",1 title " + QuotedTitle(out.title) + " font ',26'"
              << "set xlabel 'Time (s)'" << "set ylabel 'Frequency (kHz)'" << "set xrange [0:" + std::to_string(kSweepSeconds) + "]"
              << "set yrange [0:" + std::to_string(setup.rate / 2000.0) + "]" << "set cbrange [-140:0]"
              << "set cblabel 'Level (dBFS)'" << "set palette defined (0 'white', 0.35 '#9ecae1', 0.6 '#3182bd', 0.8 '#e6550d', 1 '#7f0000')"
-             << "set grid front" << "set key top left";
+             << "set grid front" << "set key outside right top vertical";
   for (size_t r = 0; r < setup.runs.size(); ++r)
   {
     std::string plot = "plot $image using 1:($2/1000):" + std::to_string(r + 3) + " with image notitle";

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +56,32 @@ std::vector<std::string> PrepareFolder(const std::string& dir)
   return made;
 }
 
+constexpr const char* kReportHeading = "# Corvale measured\n";
+
+// The files an earlier analysis wrote into the folder, as its report links them: a run with
+// other settings writes other figures, and the old ones left beside the new would show
+// settings that were not measured. Nothing is taken from a report.md that is not ours.
+std::set<std::string> EarlierFiles(const std::string& dir)
+{
+  std::ifstream in(dir + "/report.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string report = text.str();
+  std::set<std::string> names;
+  if (report.rfind(kReportHeading, 0) != 0)
+    return names;
+  for (size_t open = report.find("]("); open != std::string::npos; open = report.find("](", open + 2))
+  {
+    const size_t close = report.find(')', open);
+    const std::string name = report.substr(open + 2, close == std::string::npos ? 0 : close - open - 2);
+    const bool figureOrData = name.size() > 4 && (name.compare(name.size() - 4, 4, ".png") == 0 ||
+                                                   name.compare(name.size() - 4, 4, ".csv") == 0);
+    if (figureOrData && name.find('/') == std::string::npos && name.front() != '.')
+      names.insert(name);
+  }
+  return names;
+}
+
 std::string Fixed(const std::vector<ParamSetting>& params)
 {
   std::string text;
@@ -75,14 +104,16 @@ std::string Fixed(const std::vector<ParamSetting>& params)
 std::string Report(const std::vector<analyze::PlannedFigure>& planned, const std::vector<analyze::Figure>& figures,
                    const AnalyzeRequest& request, double seconds)
 {
-  std::string text = "# Corvale measured\n\n";
+  std::string text = std::string(kReportHeading) + "\n";
   char line[256];
   std::snprintf(line, sizeof line,
                 "Every curve below is measured from the plug-in itself at %d Hz, rendered the way `corvale render` "
                 "renders files; %.1f s of test signals.",
                 request.rate, seconds);
   text += line;
-  if (!request.params.empty())
+  if (!request.startedFrom.empty())
+    text += " Settings from " + request.startedFrom + ", with every parameter fixed: " + Fixed(request.params) + ".";
+  else if (!request.params.empty())
     text += " Fixed on the command line: " + Fixed(request.params) + ".";
   text += "\n\n";
   for (size_t i = 0; i < figures.size(); ++i)
@@ -118,6 +149,7 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
   analyze::PlanLatency(plan, pins);
 
   const std::vector<std::string> created = PrepareFolder(request.outDir);
+  std::set<std::string> earlier = EarlierFiles(request.outDir);
   std::vector<std::unique_ptr<StagedFile>> staged;
   std::unique_ptr<StagedFile> report;
   try
@@ -156,8 +188,18 @@ void RunAnalyze(const AnalyzeRequest& request, std::ostream& out)
     analyze::WriteText(report->Fd(), Report(plan.figures, figures, request, seconds), report->Destination());
 
     for (const std::unique_ptr<StagedFile>& file : staged)
+    {
+      earlier.erase(file->Destination().substr(dir.size()));
       file->Commit();
+    }
     report->Commit();
+    // Only once the new files are in place: a failed run leaves the earlier one whole.
+    for (const std::string& name : earlier)
+    {
+      struct stat st{};
+      if (::lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink((dir + name).c_str());
+    }
   }
   catch (...)
   {

@@ -15,7 +15,8 @@ struct AnalyzeRequest
 {
   std::string outDir = "corvale-analysis";
   int rate = 48000;
-  std::vector<ParamSetting> params; // the parameters the user fixed
+  std::vector<ParamSetting> params; // the parameters the user fixed, in parameter order
+  std::string startedFrom;          // "the factory preset Bass DI", "the state FILE", or ""
   int jobs = 1;
   bool quiet = false;
 };

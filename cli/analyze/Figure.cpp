@@ -64,4 +64,14 @@ std::string Quoted(const std::string& text)
   return quoted + "\"";
 }
 
+std::string QuotedTitle(const std::string& title)
+{
+  const size_t settings = title.find(" (");
+  if (title.size() <= 90 || settings == std::string::npos)
+    return Quoted(title);
+  // "\n" inside a double-quoted gnuplot string is a line break.
+  const std::string quoted = Quoted(title.substr(0, settings));
+  return quoted.substr(0, quoted.size() - 1) + "\\n" + Quoted(title.substr(settings + 1)).substr(1);
+}
+
 } // namespace analyze

@@ -57,5 +57,8 @@ size_t ImpulseFrames(int rate);
 std::vector<size_t> LogBins(int rate, size_t frames, int perDecade);
 // Quote text for a gnuplot string.
 std::string Quoted(const std::string& text);
+// A figure's title quoted for gnuplot: one that names many settings is broken before them,
+// so that it fits across the figure.
+std::string QuotedTitle(const std::string& title);
 
 } // namespace analyze

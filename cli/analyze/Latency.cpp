@@ -33,6 +33,18 @@ struct Rows
   std::vector<Row> rows;
 };
 
+// A row named by what delays the signal in it: oversampling (only with the amplifier in) and
+// the filters with their low-pass position, or neither.
+std::string RowName(const Values& values)
+{
+  const bool amplifier = values[kPreampBypass] != 0.0;
+  const bool filters = values[kFilterBypass] != 0.0;
+  std::string name = amplifier ? (values[kOversampling] != 0.0 ? "amplifier oversampled" : "amplifier, not oversampled")
+                               : "amplifier out";
+  name += filters ? ", filters in, low-pass " + ValueText(kLpf, values[kLpf]) : ", filters out";
+  return name;
+}
+
 Figure Draw(const Rows& setup)
 {
   Figure out;
@@ -67,7 +79,7 @@ Figure Draw(const Rows& setup)
   for (const Row& row : setup.rows)
     highest = std::max(highest, row.reported);
   out.script << LogFrequencyAxis(std::min(20000.0, setup.rate / 2.0)) << "set ylabel 'Delay (samples)'"
-             << "set yrange [-5:" + std::to_string(highest + 40) + "]" << "set title " + Quoted(out.title)
+             << "set yrange [-5:" + std::to_string(highest + 40) + "]" << "set title " + QuotedTitle(out.title)
              << "set key top right font ',18'";
   std::string plot = "plot ";
   for (size_t r = 0; r < setup.rows.size(); ++r)
@@ -95,21 +107,25 @@ void PlanLatency(Plan& plan, const Pins& pins)
   setup->rate = plan.rate;
   setup->frames = ImpulseFrames(plan.rate);
   setup->bins = LogBins(plan.rate, setup->frames, 48);
-  const std::vector<std::pair<std::string, Values>> rows = {
-    {"amplifier (default)", With({})},
-    {"amplifier oversampled", With({{kOversampling, 1}})},
-    {"filters with low-pass OFF", With({{kPreampBypass, 0}, {kFilterBypass, 1}})},
-    {"filters with low-pass 8kHz", With({{kPreampBypass, 0}, {kFilterBypass, 1}, {kLpf, 1}})},
-    {"amplifier oversampled and filters with low-pass 8kHz", With({{kFilterBypass, 1}, {kLpf, 1}, {kOversampling, 1}})},
-    {"both sections out", With({{kPreampBypass, 0}})},
+  // The rows go through what adds delay: the amplifier's oversampling filters, the low-pass
+  // network's phase, both together, and neither.
+  const std::vector<Values> rows = {
+    With({}),
+    With({{kOversampling, 1}}),
+    With({{kPreampBypass, 0}, {kFilterBypass, 1}}),
+    With({{kPreampBypass, 0}, {kFilterBypass, 1}, {kLpf, 1}}),
+    With({{kFilterBypass, 1}, {kLpf, 1}, {kOversampling, 1}}),
+    With({{kPreampBypass, 0}}),
   };
-  // Fixed parameters can make rows the same; each setting is shown once.
-  for (const auto& [name, values] : rows)
+  // Fixed parameters can make rows the same (a low-pass position with the filters out is no
+  // low-pass at all); each is shown once, named by what it is once the fixed values are in.
+  for (const Values& values : rows)
   {
     const Values pinned = pins.Apply(values);
+    const std::string name = RowName(pinned);
     bool seen = false;
     for (const Row& row : setup->rows)
-      seen = seen || row.values == pinned;
+      seen = seen || row.name == name;
     if (!seen)
       setup->rows.push_back({name, pinned, 0, {}, 0.0, 0.0});
   }

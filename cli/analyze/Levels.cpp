@@ -4,6 +4,7 @@
 #include "Figure.h"
 #include "FftAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -50,6 +51,11 @@ struct LevelSweep
 };
 
 const std::vector<double> kSpectrumLevels = {-24, -12, 0};
+// Below this the spectrum is the rounding of the arithmetic, not the plug-in: the figures stop
+// there and say so.
+constexpr double kFloorDb = -150.0;
+// The point shapes that mark each level's harmonics: told apart where the lines overlap.
+const char* const kLevelPoints[] = {"pt 7 ps 1.6", "pt 5 ps 1.4", "pt 9 ps 1.8"};
 
 std::string VoicingName(double voicing)
 {
@@ -79,14 +85,13 @@ void Measure(Point& p, int rate, size_t frames, bool keepSpectrum)
 // Line and mic voicings side by side, one panel each.
 void Panels(GnuplotScript& script, size_t count, const std::string& title)
 {
-  script << "set multiplot layout 1," + std::to_string(count) + " title " + Quoted(title) + " font ',26'";
+  script << "set multiplot layout 1," + std::to_string(count) + " title " + QuotedTitle(title) + " font ',26'";
 }
 
 Figure Harmonics(const LevelSweep& sweep, double gain)
 {
   Figure out;
-  const std::string gainText = ValueText(kGain, gain);
-  out.title = "Harmonic spectrum of a 1 kHz sine, Gain " + gainText;
+  out.title = "Harmonic spectrum of a 1 kHz sine (" + SettingWords(sweep.At(gain, sweep.voicings.front(), 0).values, {kMicPre}) + ")";
   out.explanation = "The output spectrum for a 1 kHz tone at three input levels: gently driven the line voicing adds "
                     "mostly 3rd harmonic and the mic voicing 2nd; pushed, the line grows 2nd and 4th, the mic odd ones.";
   Table table;
@@ -107,12 +112,33 @@ Figure Harmonics(const LevelSweep& sweep, double gain)
       row.push_back(p->spectrumDb[k]);
     table.Add(row);
   }
+  // Each harmonic's peak, for the markers: the three levels' lines lie on one another at the
+  // harmonics, their markers stay apart.
+  Table peaks;
+  peaks.columns.push_back("harmonic_hz");
+  for (const std::string& column : std::vector<std::string>(table.columns.begin() + 1, table.columns.end()))
+    peaks.columns.push_back(column);
+  const size_t toneBin = static_cast<size_t>(std::lround(kTone / sweep.BinWidth()));
+  for (size_t k = toneBin; k <= last; k += toneBin)
+  {
+    std::vector<double> row{static_cast<double>(k) * sweep.BinWidth()};
+    for (const Point* p : curves)
+    {
+      double peak = p->spectrumDb[k];
+      for (size_t j = k - WindowedSpectrum::kLobe; j <= std::min(last, k + WindowedSpectrum::kLobe); ++j)
+        peak = std::max(peak, p->spectrumDb[j]);
+      row.push_back(peak > kFloorDb ? peak : NAN);
+    }
+    peaks.Add(row);
+  }
   out.script.Data("spectrum", table);
+  out.script.Data("peaks", peaks);
   Panels(out.script, sweep.voicings.size(), out.title);
   // A linear axis: the harmonics of 1 kHz stand evenly spaced, one per kilohertz.
   out.script << "set xlabel 'Frequency (kHz)'" << "set xrange [0:" + std::to_string(last * sweep.BinWidth() / 1000.0) + "]"
-             << "set xtics 2" << "set mxtics 2" << "set ylabel 'Level (dBFS)'" << "set yrange [-190:10]"
-             << "set key top right";
+             << "set xtics 2" << "set mxtics 2" << "set ylabel 'Level (dBFS), floor " + std::to_string(static_cast<int>(kFloorDb)) + "'"
+             << "set yrange [" + std::to_string(kFloorDb) + ":10]" << "floor = " + std::to_string(kFloorDb)
+             << "set key outside right top vertical";
   int column = 2;
   for (double voicing : sweep.voicings)
   {
@@ -120,9 +146,14 @@ Figure Harmonics(const LevelSweep& sweep, double gain)
     // Loudest first, so that each quieter level's spectrum stays visible in front of it.
     std::string plot = "plot ";
     for (size_t i = kSpectrumLevels.size(); i-- > 0;)
-      plot += (i + 1 < kSpectrumLevels.size() ? ", " : "") + std::string("$spectrum using ($1/1000):") +
-              std::to_string(column + static_cast<int>(i)) + " with lines lw 1.5 lc " + std::to_string(i + 1) + " title " +
+    {
+      const std::string c = "column(" + std::to_string(column + static_cast<int>(i)) + ")";
+      plot += (i + 1 < kSpectrumLevels.size() ? ", " : "") + std::string("$spectrum using ($1/1000):(") + c +
+              " < floor ? floor : " + c + ") with lines lw 1.2 lc " + std::to_string(i + 1) + " notitle, " +
+              "$peaks using ($1/1000):" + std::to_string(column + static_cast<int>(i)) + " with points " +
+              kLevelPoints[i] + " lc " + std::to_string(i + 1) + " title " +
               Quoted("input " + std::to_string(static_cast<int>(kSpectrumLevels[i])) + " dBFS");
+    }
     column += static_cast<int>(kSpectrumLevels.size());
     out.script << plot;
   }
@@ -134,8 +165,8 @@ Figure Harmonics(const LevelSweep& sweep, double gain)
 Figure Distortion(const LevelSweep& sweep, double gain)
 {
   Figure out;
-  const std::string gainText = ValueText(kGain, gain);
-  out.title = "THD+N and harmonics 2-5 against input level, Gain " + gainText;
+  out.title = "THD+N and harmonics 2-5 against input level (" +
+              SettingWords(sweep.At(gain, sweep.voicings.front(), 0).values, {kMicPre}) + ")";
   out.explanation = "How the distortion of a 1 kHz tone grows with its level; each harmonic relative to the "
                     "fundamental, THD+N over 20 Hz-20 kHz.";
   Table table;
@@ -162,7 +193,7 @@ Figure Distortion(const LevelSweep& sweep, double gain)
   Panels(out.script, sweep.voicings.size(), out.title);
   out.script << "set xlabel 'Input level (dBFS, sine peak)'" << "set ylabel 'Level relative to the fundamental (dB)'"
              << "set xrange [" + std::to_string(sweep.levels.front()) + ":" + std::to_string(sweep.levels.back()) + "]"
-             << "set yrange [-170:0]" << "set xtics 6" << "set mxtics 2" << "set key bottom right";
+             << "set yrange [-170:0]" << "set xtics 6" << "set mxtics 2" << "set key outside right top vertical";
   int column = 2;
   for (double voicing : sweep.voicings)
   {
@@ -182,7 +213,11 @@ Figure Distortion(const LevelSweep& sweep, double gain)
 Figure Transfer(const LevelSweep& sweep)
 {
   Figure out;
-  out.title = "Output level against input level, every gain step";
+  const bool oneStep = sweep.gains.size() == 1;
+  const std::string setting = SettingWords(sweep.points.front().values, {kGain, kMicPre});
+  out.title = oneStep ? "Output level against input level, Gain " + ValueText(kGain, sweep.gains.front()) +
+                          ", the one step given" + (setting.empty() ? "" : " (" + setting + ")")
+                      : "Output level against input level, every gain step" + (setting.empty() ? "" : " (" + setting + ")");
   out.explanation = "The level of the 1 kHz fundamental out against in: each Gain step drives the amplifier "
                     "harder and bends the curve sooner, while small signals keep their level.";
   Table table;
@@ -204,7 +239,7 @@ Figure Transfer(const LevelSweep& sweep)
   out.script << "set xlabel 'Input level (dBFS, sine peak)'" << "set ylabel 'Output level of the fundamental (dBFS)'"
              << "set xrange [" + std::to_string(sweep.levels.front()) + ":" + std::to_string(sweep.levels.back()) + "]"
              << "set yrange [" + std::to_string(sweep.levels.front()) + ":6]" << "set xtics 6" << "set ytics 6"
-             << "set size ratio -1" << "set key top left font ',17' spacing 0.9"
+             << "set size ratio -1" << "unset key" << "set rmargin 16"
              << "set palette defined (0 '#1f4e9c', 0.5 '#2ca02c', 1 '#d62728')" << "unset colorbox";
   int column = 2;
   const double steps = static_cast<double>(std::max<size_t>(sweep.gains.size() - 1, 1));
@@ -212,6 +247,43 @@ Figure Transfer(const LevelSweep& sweep)
   {
     out.script << "set title " + Quoted(voicing != 0.0 ? "Mic voicing" : "Line voicing");
     std::string plot = "plot x with lines dt 2 lw 1 lc rgb 'gray50' notitle";
+    // Each curve named at its right-hand end, where the steps part: a legend of 13 colours is
+    // unreadable at the width a page shows the figure. Curves that end together (the low steps
+    // stay clean up to full scale) share one name; names that would touch are moved apart.
+    std::vector<std::pair<double, size_t>> ends;
+    for (size_t g = 0; g < sweep.gains.size(); ++g)
+      ends.push_back({Decibels(sweep.At(sweep.gains[g], voicing, sweep.levels.back()).fundamental), g});
+    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    constexpr double kLabelGapDb = 2.2;
+    struct EndLabel
+    {
+      double y;
+      std::vector<size_t> gains;
+    };
+    std::vector<EndLabel> labels;
+    for (const auto& [y, g] : ends)
+      if (!labels.empty() && labels.back().y - y < kLabelGapDb / 2)
+        labels.back().gains.push_back(g);
+      else
+        labels.push_back({y, {g}});
+    for (size_t i = 1; i < labels.size(); ++i)
+      labels[i].y = std::min(labels[i].y, labels[i - 1].y - kLabelGapDb);
+    out.script << "unset label";
+    for (EndLabel& label : labels)
+    {
+      std::sort(label.gains.begin(), label.gains.end());
+      std::string text;
+      if (label.gains.size() > 3)
+        text = ValueText(kGain, sweep.gains[label.gains.front()]) + " to " + ValueText(kGain, sweep.gains[label.gains.back()]);
+      else
+        for (size_t g : label.gains)
+          text += (text.empty() ? "" : ", ") + ValueText(kGain, sweep.gains[g]);
+      char line[200];
+      std::snprintf(line, sizeof line, "set label %s at first %g, first %g left font ',15' tc palette frac %.3f",
+                    Quoted(text).c_str(), sweep.levels.back() + 0.8, label.y,
+                    static_cast<double>(label.gains[label.gains.size() / 2]) / steps);
+      out.script << line;
+    }
     for (size_t g = 0; g < sweep.gains.size(); ++g)
     {
       char colour[40];

@@ -55,6 +55,44 @@ std::string ValueText(corvale::EParams index, double value)
   return param.GetDisplay(value, false, false);
 }
 
+std::string SettingWords(const Values& values, std::initializer_list<corvale::EParams> shownElsewhere)
+{
+  using namespace corvale;
+  auto shown = [&](EParams index) {
+    return std::find(shownElsewhere.begin(), shownElsewhere.end(), index) == shownElsewhere.end();
+  };
+  std::vector<std::string> words;
+  // The filter section is out unless switched in; only a section in is worth a word.
+  if (shown(kFilterBypass) && values[kFilterBypass] != 0.0)
+    words.push_back("filter section in");
+  if (values[kFilterBypass] != 0.0)
+    for (const auto& [index, name] : {std::pair{kHpf, "high-pass "}, std::pair{kLpf, "low-pass "}})
+      if (shown(index) && values[index] != 0.0)
+        words.push_back(name + ValueText(index, values[index]));
+  if (shown(kPreampBypass) && values[kPreampBypass] == 0.0)
+    words.push_back("amplifier out");
+  if (values[kPreampBypass] != 0.0)
+  {
+    std::string amplifier = shown(kPreampBypass) ? "amplifier in" : "";
+    if (shown(kGain))
+      amplifier += (amplifier.empty() ? "Gain " : " at Gain ") + ValueText(kGain, values[kGain]);
+    if (!amplifier.empty())
+      words.push_back(amplifier);
+    if (shown(kMicPre))
+      words.push_back(values[kMicPre] != 0.0 ? "mic voicing" : "line voicing");
+    if (shown(kOversampling) && values[kOversampling] != 0.0)
+      words.push_back("oversampled");
+  }
+  if (shown(kPhase) && values[kPhase] != 0.0)
+    words.push_back("polarity inverted");
+  if (shown(kOutput) && values[kOutput] != 0.0)
+    words.push_back("output " + ValueText(kOutput, values[kOutput]) + " dB");
+  std::string text;
+  for (const std::string& word : words)
+    text += (text.empty() ? "" : ", ") + word;
+  return text;
+}
+
 std::vector<float> Sine(double frequency, double amplitude, int rate, size_t settle, size_t frames)
 {
   std::vector<float> signal(settle + frames);

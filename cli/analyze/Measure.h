@@ -40,6 +40,11 @@ Values With(std::initializer_list<std::pair<corvale::EParams, double>> changes);
 // The parameter's display text for a value ("70Hz"), or the number.
 std::string ValueText(corvale::EParams index, double value);
 
+// The setting in an engineer's words, for titles: which sections are in and what they are set
+// to ("filter section in, low-pass 6kHz, amplifier in at Gain 20dB, line voicing"). The
+// parameters in `shownElsewhere` (what the figure goes through) are left out.
+std::string SettingWords(const Values& values, std::initializer_list<corvale::EParams> shownElsewhere = {});
+
 // A sine at `frequency` Hz and `amplitude`, faded in over 0.1 s so that the high-pass stages
 // see no step, then held: `settle` frames to let every filter settle, then `frames` to analyse.
 std::vector<float> Sine(double frequency, double amplitude, int rate, size_t settle, size_t frames);

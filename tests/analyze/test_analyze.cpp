@@ -278,6 +278,29 @@ TEST_F(AnalyzeRun, ReportShowsEveryFigureWithItsData)
   EXPECT_NE(report.find("--gain 30dB"), std::string::npos) << "the report names the fixed settings";
 }
 
+// docs/sound.md quotes each filter position's -3 dB point at 48 kHz; it once said the high-pass
+// fell at 18 dB per octave where every position measures 12. The measured table and the page
+// must agree.
+TEST_F(AnalyzeRun, SoundPageQuotesTheMeasuredCorners)
+{
+  const std::string page = ReadBytes(CORVALE_SOUND_DOC);
+  std::ifstream in(File("report.md"));
+  int quoted = 0;
+  for (std::string line; std::getline(in, line);)
+  {
+    // "| 70Hz | 45.6 Hz | 10.0 dB |": a position, its -3 dB point, its fall over the band's edge.
+    const bool position = line.rfind("| ", 0) == 0 && (line.find("Hz | ") != std::string::npos) &&
+                          line.find("| OFF |") == std::string::npos && line.find(" dB |") != std::string::npos;
+    if (!position)
+      continue;
+    const std::string corner = line.substr(0, line.find(" |", line.find(" | ") + 3) + 2);
+    EXPECT_NE(page.find(corner), std::string::npos) << corner << " not quoted in docs/sound.md";
+    ++quoted;
+  }
+  EXPECT_EQ(quoted, 8);
+  EXPECT_EQ(page.find("18 dB per octave"), std::string::npos);
+}
+
 // The latency the plug-in reports is the delay measured in the middle of the band.
 TEST_F(AnalyzeRun, ReportedLatencyMatchesTheMeasuredGroupDelay)
 {
@@ -287,6 +310,81 @@ TEST_F(AnalyzeRun, ReportedLatencyMatchesTheMeasuredGroupDelay)
     EXPECT_NEAR(rows.rows[r][rows.Column("group_delay_1khz_samples")], rows.rows[r][rows.Column("reported_latency_samples")],
                 0.5)
       << rows.labels[r];
+}
+
+// What the figures say follows what was measured. Each of these read otherwise before: with the
+// high-pass fixed at 70Hz the figure was titled "High-pass positions" and its text spoke of 18 dB
+// per octave; the latency rows were named "amplifier (default)" with the oversampling on; with
+// the filter section out its two figures still showed five identical "positions"; a second run
+// into the same folder left the first run's other figures beside its own; --state and --preset
+// were refused.
+class AnalyzeSettings : public CliTest
+{
+protected:
+  std::string Report(const std::string& dir) { return ReadBytes(Path(dir + "/report.md")); }
+};
+
+TEST_F(AnalyzeSettings, FiguresAndTheirTextsFollowTheSettingsMeasured)
+{
+  const RunResult first = Corvale({"analyze", "--out-dir", "out", "--gain", "30dB", "--no-mic", "--filter", "in", "--hpf",
+                                   "70Hz", "--oversampling", "-q"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string report = Report("out");
+  EXPECT_NE(report.find("## High-pass at 70Hz, the one position given (filter section in, amplifier out)"), std::string::npos)
+    << report;
+  EXPECT_NE(report.find("## Low-pass positions (filter section in, high-pass 70Hz, amplifier out)"), std::string::npos);
+  EXPECT_EQ(report.find("18 dB per octave"), std::string::npos) << "every position measures 12 dB per octave in the band";
+  EXPECT_NE(report.find("| 70Hz | 45."), std::string::npos) << "the measured -3 dB point of 70Hz";
+  const Csv rows = ReadCsv(Path("out/latency-rows.csv"));
+  ASSERT_FALSE(rows.labels.empty());
+  for (const std::string& label : rows.labels)
+  {
+    EXPECT_EQ(label.find("default"), std::string::npos) << label;
+    const bool amplifierIn = label.find("amplifier out") == std::string::npos;
+    EXPECT_EQ(amplifierIn, label.find("amplifier oversampled") == 0) << label;
+  }
+
+  // Into the same folder, with the filter section out: its two figures are left out, as are
+  // the first run's figures for another gain step; a file of the user's stays.
+  WriteText(Path("out/notes.txt"), "mine\n");
+  const RunResult second = Corvale({"analyze", "--out-dir", "out", "--gain", "20dB", "--mic", "--filter", "out", "-q"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::vector<std::string> files = Listing("out");
+  for (const char* gone : {"response-highpass.png", "response-highpass.csv", "response-lowpass.png", "harmonics-gain-30dB.png",
+                           "thd-gain-30dB.csv"})
+    EXPECT_EQ(std::count(files.begin(), files.end(), gone), 0) << gone;
+  for (const char* kept : {"notes.txt", "harmonics-gain-20dB.png", "response-colouring.png", "latency.png"})
+    EXPECT_EQ(std::count(files.begin(), files.end(), kept), 1) << kept;
+  EXPECT_NE(Report("out").find("## Output level against input level, Gain 20dB, the one step given (amplifier in)"),
+            std::string::npos)
+    << Report("out");
+}
+
+// A state file or a factory preset sets every parameter, and the report says where they came
+// from.
+TEST_F(AnalyzeSettings, MeasuresAStateOrAPreset)
+{
+  WriteAudio(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, {TestSignal(100, 0.01, 0.5, 1)});
+  const RunResult saved = Corvale({"render", "in.wav", "out.wav", "--gain", "25dB", "--mic", "--save-state", "session.bin"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  struct Case
+  {
+    std::vector<std::string> options;
+    std::vector<std::string> says;
+  };
+  const std::vector<Case> cases = {
+    {{"--state", "session.bin"}, {"Settings from the state session.bin", "--gain 25dB", "--mic"}},
+    {{"--preset", "bass di"}, {"Settings from the factory preset Bass DI", "--lpf 6kHz", "Low-pass at 6kHz, the one position given"}},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<std::string> args = {"analyze", "--out-dir", "measured", "-q"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult run = Corvale(args);
+    ASSERT_EQ(run.status, 0) << c.options.front() << ": " << run.err;
+    for (const std::string& words : c.says)
+      EXPECT_NE(Report("measured").find(words), std::string::npos) << words << " in\n" << Report("measured");
+  }
 }
 
 class AnalyzeFailure : public CliTest

@@ -64,6 +64,10 @@ TEST_F(CliCommands, ParamsListsEveryParameterWithItsTexts)
     for (const char* part : row.parts)
       EXPECT_TRUE(Contains(line, part)) << "\"" << part << "\" missing from: " << line;
   }
+  // Gain read as a volume control made the presets quiet: the listing says what it is, and
+  // what automating each control does.
+  EXPECT_TRUE(Contains(run.out, "Gain is drive, not level")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "the switches (filter, preamp, mic, phase, oversampling) change at once")) << run.out;
 }
 
 // The demo renders through the same engine as `render`: every file is there, in its format,
