@@ -97,15 +97,21 @@ cases=(
   "mono automation|m48.wav|--automation $work/moves.txt --block 32"
 )
 
+# The raw delayed stream from both: builds that line renders up with their input by default
+# take a flag for it, older ones gave it by default.
+raw_stream() { "$1" render --help 2>/dev/null | grep -q -- --no-compensate-latency && echo --no-compensate-latency || true; }
+base_raw=$(raw_stream "$base")
+new_raw=$(raw_stream "$new")
+
 failures=0
 index=0
 for row in "${cases[@]}"; do
   IFS='|' read -r name input options <<<"$row"
   index=$((index + 1))
   # shellcheck disable=SC2086  # the options are words
-  "$base" render "$work/$input" "$work/base$index.wav" --quiet --float64 $options
+  "$base" render "$work/$input" "$work/base$index.wav" --quiet --float64 $base_raw $options
   # shellcheck disable=SC2086
-  "$new" render "$work/$input" "$work/new$index.wav" --quiet --float64 $options
+  "$new" render "$work/$input" "$work/new$index.wav" --quiet --float64 $new_raw $options
   # libsndfile stamps the time into the PEAK chunk: compare from the sample data on.
   data=$(grep -obUa data "$work/base$index.wav" | head -n 1 | cut -d: -f1)
   if [ -n "$data" ] && cmp -s -i "$data" "$work/base$index.wav" "$work/new$index.wav"; then
