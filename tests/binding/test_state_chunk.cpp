@@ -284,6 +284,7 @@ TEST_F(ChunkFixture, RestoredEditorSizeIsThePanelsAtTheStoredScale)
     TestEditorView view(575, 333, 1.0f);
     open.OnEditorOpened(view);
     ASSERT_EQ(open.SetChunk(kChunkID, Record(data)), AAX_SUCCESS);
+    open.DrainParamChangesForEditor(); // the open editor takes the size at its tick
     EXPECT_EQ((iplug::EditorSize{view.width, view.height, view.scale}), (c.restored.IsComplete() ? c.restored : kOpened));
   }
 }

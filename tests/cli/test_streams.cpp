@@ -215,10 +215,10 @@ TEST_F(CliStreams, EachFileWrittenIsReportedInOneLine)
   EXPECT_EQ(single.err, "");
   EXPECT_EQ(Lines(single.out), 1u) << single.out;
   for (const std::string part : {"wrote out.wav: ", "0.500 s (24000 frames at 48000 Hz)", "24 bit", "peak ", " dBFS",
-                                 "latency 64 frames not compensated"})
+                                 "latency 64 frames compensated"})
     EXPECT_TRUE(Mentions(single.out, part)) << "\"" << part << "\" missing from: " << single.out;
-  const RunResult compensated = Corvale({"render", "in.wav", "out.wav", "--oversampling", "--compensate-latency"});
-  EXPECT_TRUE(Mentions(compensated.out, "latency 64 frames compensated")) << compensated.out;
+  const RunResult raw = Corvale({"render", "in.wav", "out.wav", "--oversampling", "--no-compensate-latency"});
+  EXPECT_TRUE(Mentions(raw.out, "latency 64 frames not compensated")) << raw.out;
 
   EXPECT_EQ(Corvale({"render", "in.wav", "out.wav", "--quiet"}).out, "");
 

@@ -680,7 +680,9 @@ TEST_P(Vst3Processing, ProcessorTakesEveryChangeOfABusySession)
     }
   });
   std::vector<ParamQueue> queues;
-  for (long block = 0; block < rtstage::kBlocks; ++block)
+  // The blocks go on until the session thread has loaded a state beside them at least once: on
+  // a busy machine it may start only after the planned blocks are through.
+  for (long block = 0; block < rtstage::kBlocks || loads.load() == 0; ++block)
   {
     queues.clear();
     for (v3_param_id id : mIds)

@@ -113,7 +113,8 @@ def expected_phrases(entry):
     if m:
         phrases.append(f"default {m.group(2) or m.group(1)}")
     # A parameter option: "Gain: -20dB, -15dB, ... 40dB or a step 0..12; default 4 (0dB)".
-    m = re.match(r"TEXT [^:]+: (.*?)(?: or a step [^;]*)?; default", entry)
+    # The accepted texts, less a note on what a bare number means; the last joined by "or".
+    m = re.match(r"TEXT [^:]+: (.*?)(?: or a step [^;]*)?(?: \(a number alone[^)]*\))?; default", entry)
     if m:
         texts = m.group(1)
         words = re.fullmatch(r"(.*), 1 or 0", texts)
@@ -122,7 +123,8 @@ def expected_phrases(entry):
         elif words:
             phrases += ["|".join(words.group(1).split(", ")), "1 or 0"]
         elif len(texts.split(", ")) > 5:
-            phrases.append(f"{texts.split(', ')[0]} ... {texts.split(', ')[-1]}")
+            listed = re.sub(r" or (?=[^,]*$)", ", ", texts).split(", ")
+            phrases.append(f"{listed[0]} ... {listed[-1]}")
         else:
             phrases.append(texts)
     return list(dict.fromkeys(phrases))
@@ -183,8 +185,8 @@ def main():
     if len(compare(tool, dropped)) < 2:
         print("self-check: a renamed option in the page was not reported both ways")
         return 1
-    for drift, was, now in [("a default", "default 0dB", "default 5dB"), ("a range", "a step 0 to 12", "a step 0 to 11"),
-                            ("a parameter's texts", "360Hz, or", "300Hz, or"), ("a range", "1 to 65536", "1 to 6553")]:
+    for drift, was, now in [("a default", "default 0dB", "default 5dB"), ("a range", "-24 to 24", "-12 to 24"),
+                            ("a parameter's texts", "160Hz or 360Hz", "160Hz or 300Hz"), ("a range", "1 to 65536", "1 to 6553")]:
         if was not in page or not compare(tool, page.replace(was, now)):
             print(f"self-check: {drift} changed in the page ('{was}' to '{now}') was not reported")
             return 1
