@@ -130,7 +130,7 @@ TEST_P(HostRenderCase, Lv2AndClapEqualTheTool)
 TEST_P(HostRenderCase, FfmpegEqualsTheTool)
 {
   if (std::string(CORVALE_FFMPEG).empty())
-    GTEST_SKIP() << "ffmpeg is not installed (package ffmpeg)";
+    GTEST_SKIP() << "ffmpeg is not installed (package ffmpeg), or this build is instrumented";
   const RenderCase& c = GetParam();
   const PluginFiles plugin = Plugin(c.channels);
   const std::string in = Input(c.channels);
