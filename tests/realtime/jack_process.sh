@@ -13,10 +13,7 @@ rm -rf "$WORK" && mkdir -p "$WORK"
 . "$(dirname "$0")/../window/window_common.sh"
 start_x
 
-export JACK_DEFAULT_SERVER=corvale-rtsan-$$ JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$WORK/jackd.log" 2>&1 &
-PIDS+=($!)
-for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
+start_jack corvale-rtsan 256
 jack_simple_client >/dev/null 2>&1 &
 PIDS+=($!)
 for i in $(seq 100); do jack_lsp jack_simple_client: >/dev/null 2>&1 && break; sleep 0.05; done

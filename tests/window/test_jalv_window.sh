@@ -11,10 +11,7 @@ start_x
 # Only our bundle on the LV2 path, so lilv meets nothing else in the build folder.
 ln -s "$BUNDLE" "$WORK/lv2/"
 
-export JACK_DEFAULT_SERVER=corvale-jalv-$$ JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -d dummy -r 48000 -p 512 >"$WORK/jackd.log" 2>&1 &
-PIDS+=($!)
-for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
+start_jack corvale-jalv 512
 LV2_PATH=$WORK/lv2 jalv.gtk3 urn:veltmark:corvale >"$WORK/jalv.log" 2>&1 &
 PIDS+=($!)
 # The editor's own window is the one of the panel's size inside jalv's.

@@ -35,6 +35,17 @@ start_x() {
   [ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
 }
 
+# start_jack NAME PERIOD: a JACK server of this test's own on the dummy backend at 48 kHz,
+# named after the test and its process so tests side by side never share one; returns once it
+# answers.
+start_jack() {
+  export JACK_DEFAULT_SERVER=$1-$$ JACK_NO_AUDIO_RESERVATION=1
+  jackd --no-realtime -d dummy -r 48000 -p "$2" >"$WORK/jackd.log" 2>&1 &
+  PIDS+=($!)
+  local i
+  for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
+}
+
 # wait_for FILE PATTERN: until a line matching the extended regex appears (or 10 s pass).
 wait_for() {
   local i
